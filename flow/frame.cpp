@@ -1,0 +1,31 @@
+#include <string>
+
+#include "flow/contact.h"
+#include "flow/flow.h"
+
+namespace glimmon {
+
+void DrawScreenFrame(Glimmon& g) {
+  StageScope scope(stage::kScreenFrame);
+  Console& con = g.m.console;
+  const std::string rule(79, '\xCD');  // the double line
+  con.Clear();
+  con.Colour(2);
+  con.Line(rule);
+  con.Colour(14);
+  std::string name = "GLIMMON";
+  con.Line((name + std::string(10, ' ')).substr(0, 10) + std::string(contact::kFrameNotice));
+  con.Colour(2);
+  con.Line(rule);
+  con.Window(4, 25);
+  con.Colour(7);
+  con.Clear();
+}
+
+void EndProgram(Glimmon&) {
+  StageScope scope(stage::kProgramEnd);
+  // Unwinding closes every open file; main restores the terminal.
+  throw ProgramEnd{0};
+}
+
+}  // namespace glimmon

@@ -1,0 +1,34 @@
+// Program-wide state shared by the stages, and the machine they run on.
+// Stages are operations on this state; they take no other arguments.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace glimmon {
+
+struct Glimmon {
+  explicit Glimmon(Machine& machine) : m(machine) {}
+  Machine& m;
+
+  TextTable BranchTable;     // row 0 the drive, rows 1.. the directories
+  float DirectoryCount = 0;  // also the table's last row
+  std::string DriveSpec;     // "C:"
+  float TreeWidth = 0;       // length of the longest tree line
+
+  // The recovery's own.
+  std::string LastKey;
+  int16_t ErrorCode = 0;
+};
+
+// A number as an item of a line: a blank (or the minus sign), the digits,
+// a blank: 53 gives " 53 ".
+std::string NumberItem(double value);
+// A number turned into stored text: the blank in front, none behind.
+std::string NumberText(double value);
+// The value of a decimal number at the start of `text` (blanks, tabs and
+// line feeds before it skipped; digits with at most one point); 0 if none.
+double NumericValue(std::string_view text);
+
+}  // namespace glimmon

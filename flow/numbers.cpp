@@ -1,0 +1,37 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "flow/glimmon.h"
+
+namespace glimmon {
+
+std::string NumberText(double value) {
+  char buf[48];
+  double mag = std::fabs(value);
+  if (mag == std::floor(mag) && mag < 1e15)
+    std::snprintf(buf, sizeof buf, "%.0f", mag);
+  else
+    std::snprintf(buf, sizeof buf, "%.7g", mag);
+  return std::string(value < 0 ? "-" : " ") + buf;
+}
+
+std::string NumberItem(double value) { return NumberText(value) + " "; }
+
+double NumericValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  std::string digits;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') digits += c;
+    else if (c == '.' && !point) { point = true; digits += c; }
+    else break;
+  }
+  if (digits.empty() || digits == ".") return 0;
+  return std::strtod(digits.c_str(), nullptr);
+}
+
+}  // namespace glimmon

@@ -1,0 +1,42 @@
+// GLIMMON: binds the machine to the terminal and the real devices, runs the
+// main sequence, and restores the terminal on the way out.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "flow/sequence/main_sequence.h"
+#include "platform/terminal.h"
+
+int main() {
+  using namespace glimmon;
+  std::string error;
+  auto terminal = Terminal::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "glimmon: %s\n", error.c_str());
+    return 2;
+  }
+  Console console(*terminal, *terminal);
+  Interpreter interpreter([&] { console.Flush(); });
+  SystemClock clock;
+  Printer printer(OpenPrinterPort());
+  auto speaker = OpenSpeaker(*terminal);
+  Machine machine{console, interpreter, clock, printer, *speaker};
+  Glimmon g(machine);
+  int status = 0;
+  std::string fatal;
+  try {
+    RunMainSequence(g);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  } catch (const FatalEnd& end) {
+    fatal = end.message;
+    status = kFatalStatus;
+  } catch (const std::exception& e) {
+    fatal = e.what();
+    status = kFatalStatus;
+  }
+  speaker->Wait();
+  terminal->Close(&console.screen());
+  if (!fatal.empty()) std::fprintf(stderr, "glimmon: %s\n", fatal.c_str());
+  return status;
+}

@@ -1,0 +1,26 @@
+#include "flow/sequence/main_sequence.h"
+
+#include "flow/flow.h"
+#include "present/main_menu.h"
+#include "probe/probes.h"
+#include "report/report_writer.h"
+#include "scan/capture.h"
+#include "scan/parser.h"
+
+namespace glimmon {
+
+void RunMainSequence(Glimmon& g) {
+  StageScope scope(stage::kMainSequence);
+  g.BranchTable.Create(1, 1);
+  ArmErrorRecovery(g);
+  g.m.console.HideKeyLabels();
+  DrawScreenFrame(g);
+  RunStartUpProbes(g);
+  CaptureListing(g);
+  ParseListing(g);
+  WriteReport(g);
+  MainMenu(g);
+  EndProgram(g);
+}
+
+}  // namespace glimmon

@@ -1,0 +1,68 @@
+// Text files in CR LF lines, in the current directory unless a path is given.
+// Every operation is one step: a failure goes to the recovery, and a skipped
+// step leaves its result as it was.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace glimmon {
+
+class TextReader {
+ public:
+  // Opens `name` for reading (one step). When the opening is skipped the
+  // reader stays closed and reads as an empty file.
+  explicit TextReader(std::string name);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // True at the end of the file, and for a reader that is not open or whose
+  // read failed: a read loop always comes to an end.
+  bool AtEnd();
+  // Reads one line without its CR LF (one step). Past the end it raises
+  // "input past end"; when skipped, `line` keeps its previous content.
+  void ReadLine(std::string& line);
+  void Close();
+
+ private:
+  bool Fill();
+
+  std::string name_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+class TextWriter {
+ public:
+  // Creates or empties `name` for writing (one step).
+  explicit TextWriter(std::string name);
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Each is one step; on a writer that is not open each raises "bad file
+  // number", so every write to a file that could not be created is reported.
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text = {});
+  // Writes out what is buffered and closes (one step).
+  void Close();
+
+ private:
+  void Put(std::string_view bytes);
+  void Drain();
+
+  std::string name_;
+  int fd_ = -1;
+  std::string pending_;
+};
+
+// Deletes a file (one step); a missing file raises "file not found".
+void DeleteFile(const std::string& name);
+
+}  // namespace glimmon

@@ -1,0 +1,195 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/step.h"
+
+extern char** environ;
+
+namespace glimmon {
+namespace {
+
+constexpr int kWriteTimeoutMs = 3000;  // never hold the program longer
+
+[[noreturn]] void RaisePrinter(int err, const std::string& what) {
+  int number = kDeviceFault;
+  if (err == ENOSPC) number = kOutOfPaper;  // as the Linux printer driver says it
+  else if (err == ETIMEDOUT || err == EAGAIN || err == EBUSY || err == ENXIO) number = kDeviceTimeout;
+  Raise(number, what + ": " + std::strerror(err));
+}
+
+// Writes all of `bytes` to a non-blocking descriptor, waiting a few seconds
+// at most for a device that does not take them.
+void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) RaisePrinter(errno, "write " + name);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) RaisePrinter(ETIMEDOUT, "write " + name);
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(left));
+  }
+}
+
+class PathPort : public PrinterPort {
+ public:
+  PathPort(std::string path, bool create) : path_(std::move(path)), create_(create) {}
+  ~PathPort() override { Drop(); }
+  void Send(std::string_view bytes) override {
+    if (fd_ < 0) {
+      // Non-blocking, so a FIFO without a reader or a dead device answers
+      // at once instead of holding the program.
+      int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (create_ ? O_CREAT : 0);
+      fd_ = ::open(path_.c_str(), flags, 0666);
+      if (fd_ < 0) RaisePrinter(errno, "open " + path_);
+    }
+    try {
+      WriteAll(fd_, bytes, path_);
+    } catch (...) {
+      Drop();  // the retry opens the port afresh
+      throw;
+    }
+  }
+  void EndJob() override { Drop(); }
+
+ private:
+  void Drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  std::string path_;
+  bool create_;
+  int fd_ = -1;
+};
+
+// "|command": each printout goes to the standard input of one run of the
+// command (the user's own spooler line, run by the shell).
+class CommandPort : public PrinterPort {
+ public:
+  explicit CommandPort(std::string command) : command_(std::move(command)) {}
+  ~CommandPort() override { EndJob(); }
+  void Send(std::string_view bytes) override {
+    if (fd_ < 0) Start();
+    try {
+      WriteAll(fd_, bytes, command_);
+    } catch (...) {
+      EndJob();
+      throw;
+    }
+  }
+  void EndJob() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ > 0) {
+      int status;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    pid_ = -1;
+  }
+
+ private:
+  void Start() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) RaisePrinter(errno, "pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
+    int err = posix_spawn(&pid_, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (err != 0) {
+      ::close(fds[1]);
+      pid_ = -1;
+      RaisePrinter(err, "start " + command_);
+    }
+    fd_ = fds[1];
+    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    // A spooler that exits early must not kill the program with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+  std::string command_;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> OpenPrinterPort(const std::string& binding) {
+  if (!binding.empty() && binding[0] == '|') return std::make_unique<CommandPort>(binding.substr(1));
+  return std::make_unique<PathPort>(binding, true);
+}
+
+std::unique_ptr<PrinterPort> OpenPrinterPort() {
+  if (const char* b = std::getenv("GLIMMON_PRINTER"); b && *b) return OpenPrinterPort(std::string(b));
+  struct stat st;
+  // The default devices are never created as plain files.
+  if (::stat("/dev/usb/lp0", &st) == 0) return std::make_unique<PathPort>("/dev/usb/lp0", false);
+  return std::make_unique<PathPort>("/dev/lp0", false);
+}
+
+std::string LayOutPiece(std::string_view piece, bool line_end, int& column) {
+  std::string out;
+  out.reserve(piece.size() + 4);
+  size_t printable = 0;
+  for (char c : piece)
+    if (static_cast<unsigned char>(c) >= 32) ++printable;
+  if (column > 0 && printable > static_cast<size_t>(80 - column)) {
+    out += "\r\n";
+    column = 0;
+  }
+  for (char c : piece) {
+    out += c;
+    if (static_cast<unsigned char>(c) >= 32) {
+      if (++column == 80) {
+        out += "\r\n";
+        column = 0;
+      }
+    } else if (c == '\r') {
+      column = 0;
+    }
+  }
+  if (line_end) {
+    out += "\r\n";
+    column = 0;
+  }
+  return out;
+}
+
+void Printer::Send(std::string_view text, bool line_end) {
+  Step([&] {
+    int column = column_;
+    std::string bytes = LayOutPiece(text, line_end, column);
+    port_->Send(bytes);
+    column_ = column;  // only a piece that went out moves the column
+  });
+}
+
+void Printer::Print(std::string_view text) { Send(text, false); }
+void Printer::PrintLine(std::string_view text) { Send(text, true); }
+void Printer::EndJob() { port_->EndJob(); }
+
+}  // namespace glimmon

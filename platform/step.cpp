@@ -1,0 +1,32 @@
+#include "platform/step.h"
+
+namespace glimmon {
+namespace {
+RecoveryHandler g_handler;
+int g_stage = stage::kMainSequence;
+bool g_recovering = false;
+}  // namespace
+
+void ArmRecovery(RecoveryHandler handler) { g_handler = std::move(handler); }
+bool RecoveryArmed() { return static_cast<bool>(g_handler); }
+
+int CurrentStage() { return g_stage; }
+StageScope::StageScope(int stage) : saved_(g_stage) { g_stage = stage; }
+StageScope::~StageScope() { g_stage = saved_; }
+
+RecoveryAction Recover(const RuntimeError& error) {
+  if (!g_handler)
+    FatalError("error " + std::to_string(error.number()) + ": " + error.what());
+  if (g_recovering)
+    FatalError("error " + std::to_string(error.number()) +
+               " while reporting an earlier error: " + error.what());
+  struct Guard {
+    Guard() { g_recovering = true; }
+    ~Guard() { g_recovering = false; }
+  } guard;
+  return g_handler(error.number(), g_stage);
+}
+
+void FatalError(const std::string& message) { throw FatalEnd{message}; }
+
+}  // namespace glimmon

@@ -1,0 +1,47 @@
+#include "platform/text_table.h"
+
+#include <cmath>
+
+#include "platform/errors.h"
+#include "platform/step.h"
+
+namespace glimmon {
+
+void TextTable::Create(double last_row, double last_column) {
+  Step([&] {
+    long r = std::lround(last_row), c = std::lround(last_column);
+    if (r < 0 || c < 0 || r > 32767 || c > 32767)
+      Raise(kSubscriptOutOfRange, "table bounds " + std::to_string(r) + "," + std::to_string(c));
+    std::vector<std::string> fresh;
+    try {
+      fresh.resize(static_cast<size_t>(r + 1) * static_cast<size_t>(c + 1));
+    } catch (const std::bad_alloc&) {
+      Raise(kOutOfMemory, "table of " + std::to_string(r + 1) + " rows");
+    }
+    cells_.swap(fresh);
+    rows_ = static_cast<int>(r + 1);
+    columns_ = static_cast<int>(c + 1);
+  });
+}
+
+bool TextTable::Index(double row, double column, size_t& at) const {
+  return Step([&] {
+    long r = std::lround(row), c = std::lround(column);
+    if (r < 0 || c < 0 || r >= rows_ || c >= columns_)
+      Raise(kSubscriptOutOfRange, "table element " + std::to_string(r) + "," + std::to_string(c));
+    at = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+  });
+}
+
+std::string TextTable::Get(double row, double column) const {
+  size_t at;
+  if (!Index(row, column, at)) return {};
+  return cells_[at];
+}
+
+void TextTable::Set(double row, double column, std::string_view text) {
+  size_t at;
+  if (Index(row, column, at)) cells_[at].assign(text);
+}
+
+}  // namespace glimmon

@@ -1,0 +1,9 @@
+#pragma once
+#include "flow/glimmon.h"
+
+namespace glimmon {
+
+// The menu: screen, printer or quit; returns after the credits screen.
+void MainMenu(Glimmon& g);
+
+}  // namespace glimmon

@@ -1,0 +1,9 @@
+#pragma once
+#include "flow/glimmon.h"
+
+namespace glimmon {
+
+// The print menu: set-up, test page and printing of GLIMMON.TXT.
+void PrintMenu(Glimmon& g);
+
+}  // namespace glimmon

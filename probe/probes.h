@@ -1,0 +1,9 @@
+#pragma once
+#include "flow/glimmon.h"
+
+namespace glimmon {
+
+// Introduction, version probe and drive selection; returns with DriveSpec set or ends the program.
+void RunStartUpProbes(Glimmon& g);
+
+}  // namespace glimmon

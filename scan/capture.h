@@ -1,0 +1,9 @@
+#pragma once
+#include "flow/glimmon.h"
+
+namespace glimmon {
+
+// Has the command interpreter write the recursive listing of DriveSpec into GLIMMON.TMP.
+void CaptureListing(Glimmon& g);
+
+}  // namespace glimmon

@@ -1,0 +1,85 @@
+// In-process harness: the program's stages on a machine with scripted keys,
+// a null display, a fixed clock, a file printer and a recording speaker, in
+// a temporary working directory of its own.
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "flow/flow.h"
+#include "flow/glimmon.h"
+
+namespace glimmon::testing {
+
+// A fresh directory that is the working directory while the object lives.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file (bytes as given) below the directory.
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_, previous_;
+};
+
+class NullDisplay : public Display {
+ public:
+  void Show(const Screen&, bool) override {}
+  void Bell() override { ++bells; }
+  int bells = 0;
+};
+
+// Keys typed in advance. Waiting never sleeps: the harness's time stands
+// still, so a 5-second pause costs nothing. When the script runs out and the
+// program keeps polling, the run is abandoned with ScriptExhausted.
+class ScriptedKeys : public KeySource {
+ public:
+  void Type(const std::string& text);  // each byte one key
+  void Press(const Key& key) { keys_.push_back(key); }
+  void Enter() { Press("\r"); }
+  void Esc() { Press("\x1b"); }
+  Key Next(int wait_ms) override;
+  bool Waiting(int wait_ms) override;
+  bool Empty() const { return keys_.empty(); }
+  long waited_ms = 0;  // time the program spent waiting for keys
+
+ private:
+  std::deque<Key> keys_;
+  int idle_polls_ = 0;
+};
+
+struct ScriptExhausted {};
+
+class InProcess {
+ public:
+  InProcess();
+  ~InProcess();
+
+  // Runs `body` with the recovery armed as the main sequence arms it.
+  // Returns the exit status when the program ended, -1 when `body` returned,
+  // -2 when the key script ran out.
+  int Run(const std::function<void(Glimmon&)>& body);
+
+  // A screen row as text (code page 437 bytes), trailing blanks removed.
+  std::string Row(int row) const;
+  const Cell& At(int row, int col) const { return console.screen().At(row, col); }
+  std::string PrinterOutput() const;
+
+  TempDir dir;
+  NullDisplay display;
+  ScriptedKeys keys;
+  Console console{display, keys};
+  Interpreter interpreter;
+  FixedClock clock{"03-15-1994", "14:05:09"};
+  Printer printer;
+  RecordingSpeaker speaker;
+  Machine machine{console, interpreter, clock, printer, speaker};
+  Glimmon g{machine};
+};
+
+}  // namespace glimmon::testing
