@@ -1,0 +1,27 @@
+#include "scan/branch_table.h"
+
+namespace glimmon::branch {
+
+std::string MakeSizeField(std::string_view bytes, long long files) {
+  std::string count = std::to_string(files);
+  if (bytes.size() <= 10 && count.size() <= 7)
+    return std::string(10 - bytes.size(), ' ') + std::string(bytes) + std::string(7 - count.size(), ' ') + count;
+  std::string field(bytes.size() < 10 ? 10 - bytes.size() : 0, ' ');
+  field += bytes;
+  field += ';';
+  field += count;
+  return field;
+}
+
+void SplitSizeField(std::string_view field, std::string& bytes, std::string& files) {
+  size_t mark = field.find(';');
+  if (mark == std::string_view::npos) {
+    bytes = std::string(field.substr(0, 10));
+    files = field.size() > 10 ? std::string(field.substr(10)) : std::string();
+  } else {
+    bytes = std::string(field.substr(0, mark));
+    files = std::string(field.substr(mark + 1));
+  }
+}
+
+}  // namespace glimmon::branch

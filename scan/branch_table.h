@@ -1,0 +1,35 @@
+// The layout of the branch table that the scan, the report and the menus
+// share. Row 0 describes the drive, rows 1..DirectoryCount the directories
+// in listing order (row 1 the root).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace glimmon::branch {
+
+// Row 0.
+inline constexpr int kVolumeLine = 0;
+inline constexpr int kSerialLine = 1;
+inline constexpr int kReportWidth = 3;  // " 79": a blank, then the digits
+inline constexpr int kTotals = 4;       // size field, later its report form
+// Directory rows.
+inline constexpr int kDepth = 2;        // " 0" for the root
+inline constexpr int kName = 3;         // "C:\" for the root
+inline constexpr int kSize = 4;         // size field, later its report form
+inline constexpr int kTreeLine = 5;
+inline constexpr int kLastColumn = 5;
+
+// The size field: where the byte count fits ten characters and the file
+// count seven, exactly 17 characters: the bytes right-aligned in 10, the
+// file count right-aligned in 7. A wider count keeps every digit: the bytes
+// (right-aligned in at least 10), a ';' and the file count. `bytes` is the
+// text as cut from the listing, blanks included.
+std::string MakeSizeField(std::string_view bytes, long long files);
+
+// The two parts of a size field (either form); `bytes` keeps its blanks.
+void SplitSizeField(std::string_view field, std::string& bytes, std::string& files);
+
+// Row 1's preset: zero bytes in zero files.
+inline constexpr std::string_view kEmptySizeField = "         0      0";
+
+}  // namespace glimmon::branch
