@@ -1,9 +1,147 @@
 #include "probe/probes.h"
 
+#include <string>
+
 #include "flow/flow.h"
 
 namespace glimmon {
+namespace {
 
-void RunStartUpProbes(Glimmon&) {}
+constexpr const char* kWorkFile = "GLIMMON.TMP";
+constexpr const char* kName = "GLIMMON";
+
+// Writes the introduction and "Working... "; returns the row of the latter.
+int Introduce(Glimmon& g) {
+  StageScope scope(stage::kIntroduction);
+  Console& con = g.m.console;
+  con.Line();
+  con.Line(std::string(kName) + " is a more powerful version of DOS's TREE command.");
+  con.Line();
+  con.Line("It can be useful to you in organizing your hard disk.");
+  con.Line();
+  con.Line(std::string(kName) +
+           "'s tree is alphabetized. It shows each branch's size in files and bytes.");
+  con.Line("You can scroll through it on your screen, print it on your printer, or both.");
+  con.Line(std::string("It remains on your disk in a file called ") + "GLIMMON.TXT" +
+           ", which you can view or");
+  con.Line("print with DOS's EDIT or TYPE commands, or with your favorite editor. ");
+  con.Line();
+  con.Line();
+  int start_row = con.Row();
+  con.Text("Working... ");
+  return start_row;
+}
+
+void RunVersionCommand(Glimmon& g) {
+  // A failure here is the recovery's "cannot find COMMAND.COM" prompt.
+  StageScope scope(stage::kVersionCommand);
+  g.m.interpreter.Run(std::string("VER > ") + kWorkFile);
+}
+
+// The number after the first "Version" that has a non-zero one; 0 when no
+// line has. `text` gets that whole line without its trailing spaces.
+float ReadVersion(std::string& text) {
+  StageScope scope(stage::kVersionRead);
+  float version = 0;
+  std::string line;
+  TextReader in(kWorkFile);
+  while (!in.AtEnd()) {
+    in.ReadLine(line);
+    size_t position = line.find("Version");
+    if (position != std::string::npos)
+      version = static_cast<float>(NumericValue(std::string_view(line).substr(position + 7)));
+    if (version != 0) {
+      text = line.substr(0, line.find_last_not_of(' ') + 1);
+      break;
+    }
+  }
+  in.Close();
+  return version;
+}
+
+[[noreturn]] void Refuse(Glimmon& g, const std::string& version_text) {
+  Console& con = g.m.console;
+  PlayCue(g, 1);
+  con.Line("This program requires MS-DOS Version 5.00 or higher.");
+  con.Line("The computer is using " + version_text + ". Sorry.");
+  DeleteFile(kWorkFile);
+  EndProgram(g);
+}
+
+// Asks until the answer is a drive letter (DriveSpec becomes "X:"); an
+// empty answer ends the program.
+void AskForDrive(Glimmon& g, int start_row, float version, const std::string& version_text) {
+  Console& con = g.m.console;
+  for (;;) {
+    con.Locate(start_row, 1);
+    PlayCue(g, 1);
+    if (version < 5) Refuse(g, version_text);
+    con.Colour(15);
+    con.Line(std::string("To Quit ") + kName + " now, press the Enter key.");
+    con.Line();
+    int prompt_row = con.Row();
+    con.Line(std::string(79, ' '));  // blanks an earlier prompt and answer
+    con.Locate(prompt_row, 1);
+    g.DriveSpec = con.LineInput("To proceed, enter the letter of the drive to be evaluated... ");
+    con.Colour(7);
+    std::string& answer = g.DriveSpec;
+    if (answer.size() == 2 && answer[1] == ':') answer.resize(1);
+    for (char& c : answer)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (answer.empty()) {
+      DeleteFile(kWorkFile);
+      EndProgram(g);
+    }
+    if (answer.size() == 1 && answer[0] >= 'A' && answer[0] <= 'Z') {
+      answer += ':';
+      return;
+    }
+    PlayCue(g, 1);
+    con.LineEnd();
+  }
+}
+
+// True when the listing of a name that should not exist wrote anything:
+// for a drive that does not exist the command writes nothing.
+bool DriveAnswers(Glimmon& g) {
+  // Emptied first, so that the version lines still in the work file cannot
+  // pass for an answer when the command fails to run or writes no file.
+  TextWriter(kWorkFile).Close();
+  g.m.interpreter.Run("DIR " + g.DriveSpec + "ZQV.XX > " + kWorkFile);
+  bool found = false;
+  std::string line;
+  TextReader in(kWorkFile);
+  while (!in.AtEnd()) {
+    in.ReadLine(line);
+    if (!line.empty()) {
+      found = true;
+      break;
+    }
+  }
+  in.Close();
+  return found;
+}
+
+}  // namespace
+
+void RunStartUpProbes(Glimmon& g) {
+  Console& con = g.m.console;
+  int start_row = Introduce(g);
+  RunVersionCommand(g);
+  std::string version_text;
+  float version = ReadVersion(version_text);
+
+  StageScope scope(stage::kDriveSelection);
+  AskForDrive(g, start_row, version, version_text);
+  con.LineEnd();
+  con.Text("Looking for drive " + g.DriveSpec + "  ");
+  if (!DriveAnswers(g)) {
+    PlayCue(g, 2);
+    con.LineEnd();
+    con.Text("I can't find that drive. Try again.");
+    DeleteFile(kWorkFile);
+    EndProgram(g);
+  }
+}
 
 }  // namespace glimmon
