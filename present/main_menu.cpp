@@ -1,9 +1,85 @@
 #include "present/main_menu.h"
 
+#include <string>
+
+#include "flow/contact.h"
 #include "flow/flow.h"
+#include "present/print_menu.h"
+#include "present/viewer.h"
 
 namespace glimmon {
+namespace {
 
-void MainMenu(Glimmon&) {}
+constexpr const char* kReportFile = "GLIMMON.TXT";
+constexpr const char* kWhereSentence = "The directory tree is on your disk in a file called ";
+constexpr const char* kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)? ";
+// Reports wider than this do not fit on one screen row.
+constexpr double kTooWide = 81;
+
+// Only a to z change; every other byte, code page 437 letters included, stays.
+std::string FirstCharacterUpper(const std::string& typed) {
+  std::string answer = typed.substr(0, 1);
+  if (!answer.empty() && answer[0] >= 'a' && answer[0] <= 'z') answer[0] -= 'a' - 'A';
+  return answer;
+}
+
+void WidthWarning(Glimmon& g) {
+  Console& con = g.m.console;
+  con.Clear();
+  con.Line();
+  con.Colour(15);
+  con.Line("WARNING!  This tree is" + g.BranchTable.Get(0, 3) + " columns wide" +
+           " - too wide for the screen. Sorry.");
+  PlayCue(g, 1);
+  con.Colour(7);
+  con.Line();
+  con.LineInput("Press Enter to continue...");  // whatever is typed is ignored
+}
+
+// The credits stay on the display after the program has ended, so they
+// replace the frame and leave the cursor below them, on row 17.
+void Credits(Glimmon& g) {
+  Console& con = g.m.console;
+  con.WholeScreen();
+  con.Clear();
+  con.Line();
+  con.Line(std::string(kWhereSentence) + kReportFile);
+  con.Line();
+  con.Line();
+  con.Line("GLIMMON was conceived, designed and programmed by:");
+  con.Line();
+  for (int i = 0; i < 4; ++i) con.Line(std::string(15, ' ') + std::string(contact::kLines[i]));
+  con.Line();
+  con.Line("If you have bug reports or suggestions, or if you just");
+  con.Line("like the program, he'd love to hear from you. Don't be shy.");
+  con.Line(contact::kInvitation);
+  con.Line();
+  con.Line();
+}
+
+}  // namespace
+
+void MainMenu(Glimmon& g) {
+  StageScope scope(stage::kMainMenu);
+  Console& con = g.m.console;
+  for (;;) {
+    con.Line();
+    con.Line(std::string(kWhereSentence) + kReportFile);
+    con.Line();
+    std::string answer = FirstCharacterUpper(con.LineInput(kMenuPrompt));
+    if (answer == "S") {
+      if (NumericValue(g.BranchTable.Get(0, 3)) < kTooWide)
+        ViewReport(g);
+      else
+        WidthWarning(g);
+      DrawScreenFrame(g);
+    } else if (answer == "P") {
+      PrintMenu(g);  // it redraws the frame itself
+    } else if (answer == "Q") {
+      Credits(g);
+      return;
+    }
+  }
+}
 
 }  // namespace glimmon
