@@ -1,9 +1,208 @@
 #include "present/print_menu.h"
 
+#include <string>
+#include <string_view>
+
 #include "flow/flow.h"
+#include "present/test_page.h"
+#include "scan/branch_table.h"
 
 namespace glimmon {
+namespace {
 
-void PrintMenu(Glimmon&) {}
+constexpr std::string_view kName = "GLIMMON";
+constexpr std::string_view kReportFile = "GLIMMON.TXT";
+constexpr std::string_view kEsc = "\x1b";
+constexpr std::string_view kFormFeed = "\f";  // ejects the sheet
+
+// Printer set-up sequences, each sent whole with no line end.
+// Bell, then ESC t 1: the Epson graphics character table.
+constexpr std::string_view kEpsonSetUp = "\x07\x1bt\x01";
+// Bell, then ESC ( 10U: PC-8 (code page 437) as the HP primary symbol set.
+constexpr std::string_view kHpSetUp = "\x07\x1b(10U";
+
+constexpr float kLinesPerSheet = 59;
+constexpr int kRuleLength = 76;  // the report's double rules
+
+// The box characters of the report (code page 437) and the plain
+// alternates that "A" prints in their place.
+constexpr char kDoubleLine = '\xCD';  // ═
+constexpr char kTee = '\xC3';         // ├
+constexpr char kHorizontal = '\xC4';  // ─
+constexpr char kCorner = '\xC0';      // └
+constexpr char kVertical = '\xB3';    // │
+
+// One command line of the menu: the name in bright white, then the text.
+struct CommandLine {
+  std::string_view name, description;
+};
+constexpr CommandLine kCommands[] = {
+    {"      G", "  to print the report with graphic characters."},
+    {"      A", "  to print it with the alternate characters."},
+    {"   TEST", "  to test your printer with graphic characters."},
+    {"  EPSON", "  to set up an Epson LQ-2500 compatible printer for graphic characters."},
+    {"     HP", "  to set up an HP-compatible laser printer for graphic characters."},
+    {"      Q", "  to Quit without printing."},
+};
+
+// Only the rules become "="; the connectors change only in tree lines,
+// whose first "─" follows at least one other character.
+std::string WithAlternates(std::string line) {
+  if (line == std::string(kRuleLength, kDoubleLine)) line = std::string(kRuleLength, '=');
+  size_t first = line.find(kHorizontal);
+  if (first == std::string::npos || first == 0) return line;
+  for (char& c : line) {
+    if (c == kTee || c == kVertical) c = '|';
+    else if (c == kHorizontal) c = '-';
+    else if (c == kCorner) c = '+';
+  }
+  return line;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// The menu screen up to its prompt; returns the margin text.
+std::string ShowMenu(Glimmon& g) {
+  Console& con = g.m.console;
+  float margin = 3;
+  float width = static_cast<float>(NumericValue(g.BranchTable.Get(0, branch::kReportWidth)));
+  for (int i = 0; i < 3; ++i)
+    if (margin + width > 79) margin -= 1;
+  if (margin < 0) margin = 0;
+  std::string margin_text(static_cast<size_t>(margin), ' ');
+
+  con.Clear();
+  con.Line();
+  if (margin + width > 79) {
+    con.Colour(15);
+    con.Text("WARNING!  ");
+    con.Text("This tree is");
+    con.Text(NumberItem(margin + width));
+    con.Text("columns wide");
+    con.Line(" - be sure your printer can handle it.");
+    PlayCue(g, 1);
+    con.Colour(7);
+    con.Line();
+    int row = con.Row();
+    con.LineInput("Press Enter to continue...");
+    con.Locate(row, 1);  // the explanation overwrites the prompt
+  }
+  con.Line(std::string(kName) + " uses graphic characters such as \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+                                " and \xC0\xC4\xC4\xC4. If your printer");
+  con.Line("does not reproduce them, " + std::string(kName) +
+           " can use alternates like ========= and +---.");
+  con.Line();
+  con.Line("Prepare the printer for printing, then enter:");
+  con.Line();
+  for (const CommandLine& command : kCommands) {
+    con.Colour(15);
+    con.Text(command.name);
+    con.Colour(7);
+    con.Line(command.description);
+  }
+  con.Line();
+  return margin_text;
+}
+
+void ShowSetUpNotice(Glimmon& g) {
+  Console& con = g.m.console;
+  con.Clear();
+  con.Line();
+  con.Line(std::string(kName) + " has sent a special control signal that SHOULD allow your printer");
+  con.Line("to reproduce graphic characters.");
+  con.Line();
+  con.Line("You can find out by printing the report, or by doing the printer test");
+  con.Line("on the next screen.");
+  con.Line();
+  con.Line("If the control signal has had an unwanted effect, you can reverse it by");
+  con.Line("turning the printer OFF, then back ON. ");
+  con.Line();
+  con.LineInput("Press Enter to continue... ");
+}
+
+// Prints GLIMMON.TXT sheet by sheet; true when ESC killed the printing.
+bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
+  Console& con = g.m.console;
+  Printer& printer = g.m.printer;
+  con.Line();
+  con.Line("Printing (Press ESC to kill the printing)...");
+  TextReader report{std::string(kReportFile)};
+  // A report that cannot be opened has been reported; nothing is printed,
+  // so no empty sheet is ejected either.
+  if (!report.IsOpen()) return false;
+  float page_line = 0, page_number = 1;
+  bool killed = false;
+  std::string line;
+  while (!report.AtEnd() && !killed) {
+    report.ReadLine(line);
+    if (alternates) line = WithAlternates(line);
+    printer.PrintLine(margin_text + line);
+    page_line += 1;
+    if (page_line == kLinesPerSheet) {
+      printer.Print(kFormFeed);
+      page_number += 1;
+      page_line = 1;
+      printer.Print(margin_text + std::string(69, ' '));
+      if (page_number < 10) printer.Print(" ");
+      printer.PrintLine("Page" + NumberText(page_number));
+      page_line += 1;
+    }
+    if (g.m.console.Poll() == kEsc) {
+      killed = true;
+      printer.PrintLine();
+      printer.PrintLine(margin_text + "=======================" + " PRINTING KILLED BY OPERATOR =" +
+                        "=======================");
+    }
+  }
+  printer.Print(kFormFeed);
+  report.Close();
+  printer.EndJob();
+  return killed;
+}
+
+}  // namespace
+
+void PrintMenu(Glimmon& g) {
+  StageScope scope(stage::kPrintMenu);
+  Console& con = g.m.console;
+  for (;;) {
+    std::string margin_text = ShowMenu(g);
+    std::string command;
+    for (;;) {
+      command = UpperCase(con.LineInput("Enter one of the above commands... "));
+      if (command == "A" || command == "G" || command == "Q" || command == "TEST") break;
+      if (command == "EPSON" || command == "HP") {
+        g.m.printer.Print(command == "EPSON" ? kEpsonSetUp : kHpSetUp);
+        g.m.printer.EndJob();  // the sequence goes out now, as a job of its own
+        break;
+      }
+    }
+    if (command == "TEST") {
+      PrintTestPage(g);
+      continue;
+    }
+    if (command == "EPSON" || command == "HP") {
+      ShowSetUpNotice(g);
+      continue;
+    }
+    if (command == "G" || command == "A") {
+      if (PrintReport(g, margin_text, command == "A")) {
+        con.Line();
+        con.Colour(14);
+        con.Text("Printing has been killed!  ");
+        con.Colour(7);
+        con.Line("The printer will stop when its buffer has emptied.");
+        con.Line();
+        con.LineInput("Press Enter to continue... ");
+      }
+    }
+    break;
+  }
+  DrawScreenFrame(g);
+}
 
 }  // namespace glimmon

@@ -67,6 +67,8 @@ bool ScriptedKeys::Waiting(int wait_ms) {
 
 InProcess::InProcess() : printer(OpenPrinterPort((dir.path() / "printer.out").string())) {}
 
+InProcess::InProcess(const std::string& printer_binding) : printer(OpenPrinterPort(printer_binding)) {}
+
 InProcess::~InProcess() { ArmRecovery({}); }
 
 int InProcess::Run(const std::function<void(Glimmon&)>& body) {

@@ -58,6 +58,9 @@ struct ScriptExhausted {};
 class InProcess {
  public:
   InProcess();
+  // The printer bound as GLIMMON_PRINTER binds it: a file or device path
+  // (such as /dev/full or a FIFO) or "|command".
+  explicit InProcess(const std::string& printer_binding);
   ~InProcess();
 
   // Runs `body` with the recovery armed as the main sequence arms it.
