@@ -1,0 +1,110 @@
+#include "platform/cp437.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace glimmon {
+
+// One entry per byte, eight to a line; the comment names the first byte of
+// the line and anything a reader might not expect.
+const std::array<char32_t, 256> kCp437ToUnicode = {
+    // 0x00 shows as a blank on the PC; 0x01-0x1F are the glyphs the screen
+    // draws for the control bytes, not the controls themselves.
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•',  // 0x00
+    U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',  // 0x08: 0x0D is "♪"
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨',  // 0x10
+    U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',  // 0x18
+    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'',  // 0x20: ASCII from here
+    U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',   // 0x28
+    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7',   // 0x30
+    U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',   // 0x38
+    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G',   // 0x40
+    U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',   // 0x48
+    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W',   // 0x50
+    U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',  // 0x58
+    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g',   // 0x60
+    U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',   // 0x68
+    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w',   // 0x70
+    U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'⌂',   // 0x78: 0x7F is the house
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç',   // 0x80
+    U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',   // 0x88
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù',   // 0x90
+    U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',   // 0x98: 0x9E peseta sign
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º',   // 0xA0
+    U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',   // 0xA8: 0xA9 reversed not
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖',   // 0xB0: shades, then box drawing
+    U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',   // 0xB8
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟',   // 0xC0: the tree's └ ├ ─
+    U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',   // 0xC8: 0xCD the frame's ═
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫',   // 0xD0
+    U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',   // 0xD8: blocks from 0xDB
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ',   // 0xE0: 0xE1 doubles as beta
+    U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',   // 0xE8
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',   // 0xF0: 0xF4/0xF5 integral halves
+    U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',  // 0xF8: 0xFF no-break space
+};
+
+namespace {
+
+// Characters that look the same as a code page 437 glyph but have their own
+// code point; people type either.
+constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
+    {U'\u03B2', 0xE1},  // Greek beta, drawn by the sharp s
+    {U'\u03BC', 0xE6},  // Greek mu, the micro sign's twin
+    {U'\u2126', 0xEA},  // ohm sign, the capital omega's twin
+    {U'\u2211', 0xE4},  // n-ary summation, drawn by the capital sigma
+};
+
+// The table sorted by code point, for the reverse lookup.
+struct ReverseEntry {
+  char32_t code_point;
+  uint8_t byte;
+};
+
+std::array<ReverseEntry, 255> BuildReverse() {
+  std::array<ReverseEntry, 255> entries{};
+  for (int b = 1; b < 256; ++b)
+    entries[b - 1] = {kCp437ToUnicode[b], static_cast<uint8_t>(b)};
+  std::sort(entries.begin(), entries.end(),
+            [](const ReverseEntry& a, const ReverseEntry& b) { return a.code_point < b.code_point; });
+  return entries;
+}
+
+}  // namespace
+
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
+  static const std::array<ReverseEntry, 255> reverse = BuildReverse();
+  auto it = std::lower_bound(reverse.begin(), reverse.end(), code_point,
+                             [](const ReverseEntry& e, char32_t c) { return e.code_point < c; });
+  if (it != reverse.end() && it->code_point == code_point) return it->byte;
+  for (const auto& [look_alike, byte] : kLookAlikes)
+    if (look_alike == code_point) return byte;
+  return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(ch)));
+  return out;
+}
+
+}  // namespace glimmon

@@ -1,0 +1,31 @@
+// Code page 437, the PC's character set, and its Unicode equivalents. The
+// screen model holds code page 437 bytes; the terminal shows them as the
+// Unicode characters below, and typed Unicode characters come back through
+// the reverse lookup.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace glimmon {
+
+// The Unicode character a PC screen shows for each of the 256 bytes,
+// including the graphic glyphs of the control range (1 is "☺", 127 is "⌂").
+extern const std::array<char32_t, 256> kCp437ToUnicode;
+
+inline char32_t Cp437ToUnicode(uint8_t byte) { return kCp437ToUnicode[byte]; }
+
+// The byte that shows `code_point`, or none when code page 437 lacks it.
+// ASCII maps to itself; byte 0 is never the answer (it shows as a blank,
+// and the blank is byte 32).
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
+
+// Appends `code_point` to `out` encoded as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// Code page 437 text to UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace glimmon
