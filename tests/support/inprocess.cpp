@@ -48,7 +48,20 @@ void ScriptedKeys::Type(const std::string& text) {
   for (char c : text) keys_.push_back(Key(1, c));
 }
 
+void ScriptedKeys::Do(std::function<void()> action) {
+  actions_.emplace_back(taken_ + keys_.size(), std::move(action));
+}
+
+void ScriptedKeys::RunActions() {
+  while (!actions_.empty() && actions_.front().first <= taken_) {
+    auto action = std::move(actions_.front().second);
+    actions_.pop_front();
+    action();
+  }
+}
+
 Key ScriptedKeys::Next(int wait_ms) {
+  RunActions();
   if (keys_.empty()) {
     waited_ms += wait_ms;
     if (++idle_polls_ > 2000) throw ScriptExhausted{};
@@ -57,10 +70,12 @@ Key ScriptedKeys::Next(int wait_ms) {
   idle_polls_ = 0;
   Key k = keys_.front();
   keys_.pop_front();
+  ++taken_;
   return k;
 }
 
 bool ScriptedKeys::Waiting(int wait_ms) {
+  RunActions();
   if (keys_.empty()) waited_ms += wait_ms;
   return !keys_.empty();
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "flow/flow.h"
 #include "flow/glimmon.h"
@@ -43,13 +44,22 @@ class ScriptedKeys : public KeySource {
   void Press(const Key& key) { keys_.push_back(key); }
   void Enter() { Press("\r"); }
   void Esc() { Press("\x1b"); }
+  // Runs `action` when the program's reading reaches this point of the
+  // script, before the key after it is read: to change the world between
+  // two keys (attach a printer reader, look at the screen).
+  void Do(std::function<void()> action);
   Key Next(int wait_ms) override;
   bool Waiting(int wait_ms) override;
   bool Empty() const { return keys_.empty(); }
   long waited_ms = 0;  // time the program spent waiting for keys
 
  private:
+  void RunActions();
+
   std::deque<Key> keys_;
+  // Actions, each with the number of keys that go before it.
+  std::deque<std::pair<size_t, std::function<void()>>> actions_;
+  size_t taken_ = 0;  // keys taken so far
   int idle_polls_ = 0;
 };
 
