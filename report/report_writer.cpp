@@ -1,9 +1,152 @@
 #include "report/report_writer.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "flow/contact.h"
 #include "flow/flow.h"
+#include "report/format.h"
+#include "scan/branch_table.h"
 
 namespace glimmon {
+namespace {
 
-void WriteReport(Glimmon&) {}
+constexpr const char* kReportFile = "GLIMMON.TXT";
+// "═" (205), the double rule under the title and at the end.
+constexpr char kDoubleRuleChar = '\xCD';
+constexpr size_t kRuleLength = 76;
+constexpr std::string_view kProgramName = "GLIMMON";
+constexpr size_t kNameWidth = 10;
+constexpr std::string_view kVersion = "1.0";
+// Smallest widths of the two parts of a number field: "BYTES" above the
+// byte part, a file count right-justified in 7.
+constexpr size_t kMinByteWidth = 5;
+constexpr size_t kMinFileWidth = 7;
+constexpr float kWidestMargin = 10;
+constexpr float kPageWidth = 79;
+
+std::string Blanks(float count) {
+  return count > 0 ? std::string(static_cast<size_t>(count), ' ') : std::string();
+}
+
+std::string PadLeft(std::string_view text, size_t width) {
+  std::string out(text.size() < width ? width - text.size() : 0, ' ');
+  out += text;
+  return out;
+}
+
+std::string TrimLeading(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
+}
+
+// A size field's two counts without their alignment: the bytes grouped with
+// commas, the file count as digits.
+struct Counts {
+  std::string bytes, files;
+};
+
+Counts ReadCounts(std::string_view field) {
+  std::string bytes, files;
+  branch::SplitSizeField(field, bytes, files);
+  return {TrimLeading(FormatThousands(bytes)), TrimLeading(files)};
+}
+
+// The two parts of every number field. Seven columns for the files and at
+// least five for the bytes, as the drive's totals need; either part widens
+// so that no count anywhere in the table loses a digit.
+struct FieldWidths {
+  size_t bytes = kMinByteWidth, files = kMinFileWidth;
+  void Fit(const Counts& c) {
+    bytes = std::max(bytes, c.bytes.size());
+    files = std::max(files, c.files.size());
+  }
+  std::string Field(const Counts& c) const { return PadLeft(c.bytes, bytes) + PadLeft(c.files, files); }
+};
+
+std::string TitleLine() {
+  std::string line(kProgramName.substr(0, kNameWidth));
+  line.resize(kNameWidth, ' ');
+  line += kVersion;
+  line += Blanks(10);
+  line += contact::kReportContact;
+  return line;
+}
+
+std::string DateLine(Glimmon& g) {
+  return "This tree is accurate as of " + g.m.clock.Time().substr(0, 5) + " on " + g.m.clock.Date() +
+         ". It lists" + NumberItem(g.DirectoryCount) + "director" + (g.DirectoryCount == 1 ? "y." : "ies.");
+}
+
+std::string VolumeLine(Glimmon& g) {
+  std::string volume = g.BranchTable.Get(0, branch::kVolumeLine);
+  std::string line = volume.empty() ? "Volume in drive " + g.DriveSpec + " has no label." : TrimLeading(volume);
+  return line + g.BranchTable.Get(0, branch::kSerialLine);
+}
+
+}  // namespace
+
+void WriteSeparator(TextWriter& report) {
+  StageScope scope(stage::kSeparator);
+  report.WriteLine();
+  report.WriteLine(std::string(kRuleLength, kDoubleRuleChar));
+  report.WriteLine();
+}
+
+void WriteReport(Glimmon& g) {
+  StageScope scope(stage::kReportWriter);
+  Console& con = g.m.console;
+  TextTable& table = g.BranchTable;
+
+  con.LineEnd();
+  con.Text(std::string("       Writing ") + kReportFile);
+  TextWriter report(kReportFile);
+
+  report.WriteLine(TitleLine());
+  report.WriteLine(std::string(kRuleLength, kDoubleRuleChar));
+  report.WriteLine(DateLine(g));
+  report.WriteLine(VolumeLine(g));
+  report.WriteLine();
+
+  // Layout: the number fields are as wide as the widest count needs.
+  float LeftMargin = kWidestMargin;
+  Counts totals = ReadCounts(table.Get(0, branch::kTotals));
+  FieldWidths widths;
+  widths.Fit(totals);
+  for (float r = 1; r <= g.DirectoryCount; ++r) widths.Fit(ReadCounts(table.Get(r, branch::kSize)));
+  table.Set(0, branch::kTotals, TrimLeading(totals.bytes + PadLeft(totals.files, widths.files)));
+  float NumberWidth = static_cast<float>(widths.bytes + widths.files);
+  for (int i = 0; i < 10; ++i)
+    if (LeftMargin + g.TreeWidth + NumberWidth + 2 > kPageWidth) --LeftMargin;
+  float ReportWidth = LeftMargin + g.TreeWidth + 2 + NumberWidth;
+  table.Set(0, branch::kReportWidth, NumberText(ReportWidth));
+  for (float r = 1; r <= g.DirectoryCount; ++r)
+    table.Set(r, branch::kSize, widths.Field(ReadCounts(table.Get(r, branch::kSize))));
+
+  // Column header: BYTES and FILES end above the last digits of their parts.
+  report.WriteLine(Blanks(LeftMargin + g.TreeWidth) + PadLeft("BYTES", widths.bytes + 2) +
+                   PadLeft("FILES", widths.files));
+  report.WriteLine();
+  for (float r = 1; r <= g.DirectoryCount; ++r) {
+    std::string tree = table.Get(r, branch::kTreeLine);
+    report.WriteLine(Blanks(LeftMargin) + tree + Blanks(g.TreeWidth - static_cast<float>(tree.size()) + 2) +
+                     table.Get(r, branch::kSize));
+  }
+  if (g.DirectoryCount > 1) {
+    report.WriteLine();
+    // "Totals:" ends where the number fields begin.
+    report.WriteLine(Blanks(LeftMargin + g.TreeWidth - 7) + "Totals:  " + table.Get(0, branch::kTotals));
+  }
+  WriteSeparator(report);
+  report.Close();
+
+  con.LineEnd();
+  con.Line();
+  con.Colour(15);
+  con.Line("Finished!");
+  con.Colour(7);
+  PlayCue(g, 1);
+}
 
 }  // namespace glimmon
