@@ -12,13 +12,14 @@ void TextTable::Create(double last_row, double last_column) {
     long r = std::lround(last_row), c = std::lround(last_column);
     if (r < 0 || c < 0 || r > 32767 || c > 32767)
       Raise(kSubscriptOutOfRange, "table bounds " + std::to_string(r) + "," + std::to_string(c));
-    std::vector<std::string> fresh;
+    std::vector<Span> fresh;
     try {
       fresh.resize(static_cast<size_t>(r + 1) * static_cast<size_t>(c + 1));
     } catch (const std::bad_alloc&) {
       Raise(kOutOfMemory, "table of " + std::to_string(r + 1) + " rows");
     }
     cells_.swap(fresh);
+    std::string().swap(arena_);
     rows_ = static_cast<int>(r + 1);
     columns_ = static_cast<int>(c + 1);
   });
@@ -36,12 +37,23 @@ bool TextTable::Index(double row, double column, size_t& at) const {
 std::string TextTable::Get(double row, double column) const {
   size_t at;
   if (!Index(row, column, at)) return {};
-  return cells_[at];
+  return arena_.substr(cells_[at].offset, cells_[at].length);
 }
 
 void TextTable::Set(double row, double column, std::string_view text) {
   size_t at;
-  if (Index(row, column, at)) cells_[at].assign(text);
+  if (!Index(row, column, at)) return;
+  Span& cell = cells_[at];
+  if (cell.length == text.size()) {
+    arena_.replace(cell.offset, cell.length, text);
+    return;
+  }
+  Step([&] {
+    if (arena_.size() + text.size() > UINT32_MAX) Raise(kOutOfStringSpace, "table texts");
+    cell.offset = static_cast<uint32_t>(arena_.size());
+    cell.length = static_cast<uint32_t>(text.size());
+    arena_.append(text);
+  });
 }
 
 }  // namespace glimmon

@@ -3,6 +3,7 @@
 // bounds raises "subscript out of range" and, when skipped, has no effect
 // (a read then gives the empty text).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,16 @@ class TextTable {
  private:
   bool Index(double row, double column, size_t& at) const;
 
+  // Texts live in one arena; a cell is its offset and length there. A
+  // table of a hundred thousand rows then costs a few bytes a cell instead
+  // of a string object each. A text replaced by one of the same length is
+  // overwritten in place (the tree passes do that for every row and level).
+  struct Span {
+    uint32_t offset = 0, length = 0;
+  };
   int rows_ = 0, columns_ = 0;
-  std::vector<std::string> cells_;
+  std::vector<Span> cells_;
+  std::string arena_;
 };
 
 }  // namespace glimmon
