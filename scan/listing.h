@@ -1,0 +1,35 @@
+// The lines of the recursive DIR listing, as the parser reads them. Both
+// passes of the parser ask these functions, so the rows counted are the
+// rows built.
+#pragma once
+#include <string_view>
+
+namespace glimmon::listing {
+
+inline constexpr const char* kWorkFile = "GLIMMON.TMP";
+
+// A directory header, the volume line and the serial-number line carry a
+// name or a label from the disk. They are told by how the line starts
+// (after leading blanks), and such a line is nothing else, so no directory
+// name or label can pose as another kind of line.
+enum class Kind { kHeader, kVolume, kSerial, kOther };
+Kind KindOf(std::string_view line);
+
+// The rules for the other lines, which may meet several of them at once.
+// A file entry has the colon of its time at character 36 and no "<DIR>".
+bool IsFileEntry(std::string_view line);
+bool IsSummary(std::string_view line);     // holds "file(s)"
+bool IsGrandTotal(std::string_view line);  // holds "Total files listed:"
+
+// A header's depth before the root's correction: its number of backslashes.
+int Backslashes(std::string_view header);
+// The branch name: the text after the header's last backslash; empty when
+// the line holds none.
+std::string_view BranchName(std::string_view header);
+
+// The byte count of a summary line: characters 19 to 28 as they stand
+// (blanks included, what there is of them on a short line), and beyond 28
+// as long as the digits run, so a count of any width keeps every digit.
+std::string_view SummaryBytes(std::string_view line);
+
+}  // namespace glimmon::listing

@@ -1,0 +1,11 @@
+#pragma once
+#include "flow/glimmon.h"
+
+namespace glimmon {
+
+// Draws every directory row's tree line (column 5) from its depth and name
+// and sets TreeWidth. `deepest` is the deepest depth the parser met; the
+// passes go over the levels 1 to `deepest`. Touches no file or screen.
+void RefineTree(Glimmon& g, float deepest);
+
+}  // namespace glimmon
