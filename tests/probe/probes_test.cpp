@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,20 +217,41 @@ TEST(StartUpProbes, DriveProbeThatCannotRunIsReportedAndFindsNothing) {
   EXPECT_EQ(c.Cues(), (std::vector<int>{1, 2}));
 }
 
-TEST(StartUpProbes, MissingInterpreterAsksUntilEsc) {
-  InProcess p;
-  ScopedEnv comspec("COMSPEC", (p.dir.path() / "no-such-interpreter").string());
-  p.keys.Type("\r\x1b");  // retry once, then quit
-  EXPECT_EQ(p.Run([](Glimmon& g) {
-              DrawScreenFrame(g);
-              RunStartUpProbes(g);
-            }),
-            0);
-  EXPECT_EQ(p.Row(15), "Working...");
-  EXPECT_EQ(p.Row(17), "The program cannot find COMMAND.COM!");
-  EXPECT_EQ(p.Row(19), "Correct the problem and press Enter to continue, or press ESC to quit...");
-  EXPECT_EQ(p.Row(22), "The program cannot find COMMAND.COM!");
-  EXPECT_FALSE(p.dir.Exists("GLIMMON.TMP"));
+// Until the interpreter is there, Enter asks again and ESC ends the program.
+TEST(StartUpProbes, MissingInterpreterIsAskedForUntilItIsThere) {
+  for (bool appears : {false, true}) {
+    SCOPED_TRACE(appears ? "interpreter put in place" : "ESC");
+    InProcess p;
+    const auto folder = p.dir.path() / "interp";
+    ScopedEnv comspec("COMSPEC", (folder / "interpreter.sh").string());
+    std::optional<FixtureInterpreter> interpreter;
+    p.keys.Type("\r");
+    if (appears) {
+      p.keys.Do([&] { interpreter.emplace(folder, kVersion622, Dir::kWrites, kDriveLines); });
+      p.keys.Type("\r" "c\r");
+    } else {
+      p.keys.Esc();
+    }
+    int status = p.Run([](Glimmon& g) {
+      DrawScreenFrame(g);
+      RunStartUpProbes(g);
+    });
+    EXPECT_EQ(p.Row(22), "The program cannot find COMMAND.COM!");  // asked a second time
+    if (appears) {
+      EXPECT_EQ(status, -1);
+      EXPECT_EQ(p.Row(15), kQuitLine);
+      EXPECT_EQ(p.g.DriveSpec, "C:");
+      EXPECT_EQ(interpreter->Commands(),
+                (std::vector<std::string>{kVerCommand, "/C DIR C:ZQV.XX > GLIMMON.TMP"}));
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(p.Row(15), "Working...");
+      EXPECT_EQ(p.Row(17), "The program cannot find COMMAND.COM!");
+      EXPECT_EQ(p.Row(19),
+                "Correct the problem and press Enter to continue, or press ESC to quit...");
+      EXPECT_FALSE(p.dir.Exists("GLIMMON.TMP"));
+    }
+  }
 }
 
 }  // namespace
