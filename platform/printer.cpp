@@ -33,6 +33,10 @@ constexpr int kWriteTimeoutMs = 3000;  // never hold the program longer
 // Writes all of `bytes` to a non-blocking descriptor, waiting a few seconds
 // at most for a device that does not take them.
 void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+  // A FIFO or spooler whose reader has gone must give EPIPE (a printer
+  // problem the user can put right), not kill the program with SIGPIPE.
+  static const bool sigpipe_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)sigpipe_ignored;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -128,8 +132,6 @@ class CommandPort : public PrinterPort {
     }
     fd_ = fds[1];
     ::fcntl(fd_, F_SETFL, O_NONBLOCK);
-    // A spooler that exits early must not kill the program with SIGPIPE.
-    ::signal(SIGPIPE, SIG_IGN);
   }
   std::string command_;
   int fd_ = -1;
