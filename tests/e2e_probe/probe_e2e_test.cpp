@@ -1,0 +1,106 @@
+// The start-up dialogue in a real terminal: the glimmon binary in a
+// pseudo-terminal, with a stand-in interpreter or the bundled one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/fixture_interpreter.h"
+#include "tests/support/inprocess.h"
+#include "tests/support/pty_harness.h"
+
+namespace glimmon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrompt = "To proceed, enter the letter of the drive to be evaluated...";
+const std::string kQuitLine = "To Quit GLIMMON now, press the Enter key.";
+const std::string kNotFound = "I can't find that drive. Try again.";
+
+PtyOptions Options(const TempDir& dir) {
+  PtyOptions o;
+  o.cwd = dir.path().string();
+  o.env = {{"GLIMMON_SOUND", "off"}};
+  return o;
+}
+
+// Waits until `row` reads exactly `text` (trailing blanks aside).
+bool WaitForRow(PtyProgram& p, int row, const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
+  while (p.RowText(row) != text) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    p.Settle(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST(StartUpProbesInTheTerminal, RowsOfTheDialogue) {
+  TempDir dir;
+  FixtureInterpreter interpreter(dir.path() / "interp", "\r\nMS-DOS Version 6.22\r\n\r\n");
+  PtyOptions o = Options(dir);
+  o.env.emplace_back("COMSPEC", interpreter.Path());
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
+  EXPECT_EQ(p.RowText(4), "");
+  EXPECT_EQ(p.RowText(5), "GLIMMON is a more powerful version of DOS's TREE command.");
+  EXPECT_EQ(p.RowText(13), "");
+  EXPECT_EQ(p.RowText(15), kQuitLine);
+  EXPECT_EQ(p.Foreground(15, 1), 15);
+  EXPECT_EQ(p.Cursor(), std::make_pair(17, 62));
+
+  // A rejected answer is blanked and asked for again on the same row.
+  p.Type("CD\r");
+  ASSERT_TRUE(WaitForRow(p, 18, "")) << p.Dump();
+  ASSERT_TRUE(WaitForRow(p, 17, kPrompt)) << p.Dump();
+  EXPECT_EQ(p.Cursor(), std::make_pair(17, 62));
+
+  // The stand-in writes nothing for the drive probe: the drive is not there.
+  p.Type("q\r");
+  ASSERT_TRUE(p.WaitForText(kNotFound, 20)) << p.Dump();
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_EQ(p.RowText(19), "Looking for drive Q:");
+  EXPECT_EQ(p.RowText(17), kPrompt + " q");
+  EXPECT_FALSE(dir.Exists("GLIMMON.TMP"));
+  EXPECT_EQ(interpreter.Commands(),
+            (std::vector<std::string>{"/C VER > GLIMMON.TMP", "/C DIR Q:ZQV.XX > GLIMMON.TMP"}));
+}
+
+// The bundled interpreter, with C: on a small folder and Q: unmapped.
+PtyOptions BundledInterpreter(const TempDir& dir) {
+  fs::create_directories(dir.path() / "drive" / "DOCS");
+  dir.Write("drive/DOCS/LETTER.TXT", "Dear reader\r\n");
+  PtyOptions o = Options(dir);
+  o.cwd = (dir.path() / "work").string();
+  fs::create_directories(o.cwd);
+  o.unset = {"COMSPEC"};
+  o.env.emplace_back("GLIMMON_DRIVE_C", (dir.path() / "drive").string());
+  o.env.emplace_back("GLIMMON_DRIVE_Q", "");
+  return o;
+}
+
+TEST(StartUpProbesInTheTerminal, BundledInterpreterFindsNoUnmappedDrive) {
+  TempDir dir;
+  PtyProgram p(BundledInterpreter(dir));
+  ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
+  p.Type("q\r");
+  ASSERT_TRUE(p.WaitForText(kNotFound, 20)) << p.Dump();
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_EQ(p.RowText(19), "Looking for drive Q:");
+  EXPECT_FALSE(fs::exists(dir.path() / "work" / "GLIMMON.TMP"));
+}
+
+TEST(StartUpProbesInTheTerminal, BundledInterpreterGoesOnWithAMappedDrive) {
+  TempDir dir;
+  PtyProgram p(BundledInterpreter(dir));
+  ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
+  p.Type("c:\r");
+  ASSERT_TRUE(p.WaitForText("Print it to Screen or Printer, or Quit (S,P, or Q)?")) << p.Dump();
+  p.Type("q\r");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_TRUE(fs::exists(dir.path() / "work" / "GLIMMON.TXT"));
+}
+
+}  // namespace
+}  // namespace glimmon::testing
