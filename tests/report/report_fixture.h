@@ -1,12 +1,11 @@
-// Shared set-up of the report tests: a branch table as the scan leaves it,
-// and the expected reports, kept readable (UTF-8, LF) under expected/ and
-// turned into the program's bytes (code page 437, CR LF) for comparison.
+// Shared set-up of the report tests: a branch table as the scan and the
+// tree refinement leave it.
 #pragma once
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "flow/glimmon.h"
+#include "tests/support/expected_report.h"
 
 namespace glimmon::testing {
 
@@ -26,15 +25,8 @@ struct Drive {
   std::vector<Branch> branches;
 };
 
-// The five box characters of the report in code page 437; any other
-// non-ASCII character is a mistake in the test and fails it.
-std::string ToCp437(std::string_view utf8);
-
 // Fills the table, DirectoryCount, DriveSpec and TreeWidth as the scan and
 // the tree refinement leave them.
 void Fill(Glimmon& g, const Drive& drive);
-
-// expected/<name>.txt in the program's bytes.
-std::string ExpectedReport(const std::string& name);
 
 }  // namespace glimmon::testing

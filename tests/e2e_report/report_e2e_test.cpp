@@ -1,0 +1,129 @@
+// The report as a user meets it: the real program in a terminal, run on a
+// listing from a stand-in command interpreter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/expected_report.h"
+#include "tests/support/fixture_interpreter.h"
+#include "tests/support/inprocess.h"
+#include "tests/support/pty_harness.h"
+
+namespace glimmon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kDrivePrompt = "To proceed, enter the letter of the drive";
+const char* kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)?";
+
+std::string Right(const std::string& text, size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+std::string Left(const std::string& text, size_t width) {
+  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+std::string File(const std::string& name, const std::string& ext, long bytes) {
+  return Left(name, 9) + Left(ext, 3) + Right(std::to_string(bytes), 10) + " 03-15-94  10:30a";
+}
+std::string Dir(const std::string& name) { return Left(name, 12) + " <DIR>     03-15-94  10:30a"; }
+std::string Summary(int files, long bytes) {
+  return Right(std::to_string(files), 9) + " file(s) " + Right(std::to_string(bytes), 10) + " bytes";
+}
+
+// The listing of the drive in expected/totals_under_1000.txt: C:\ with two
+// files, an empty A and B with one file.
+std::string Listing() {
+  std::vector<std::string> lines = {
+      "", " Volume in drive C is WORK", " Volume Serial Number is 1A2B-3C4D", "",
+      " Directory of C:\\", "", Dir("A"), Dir("B"), File("X", "TXT", 200), File("Y", "TXT", 300),
+      Summary(2, 500), "",
+      " Directory of C:\\A", "", Dir("."), Dir(".."), Summary(0, 0), "",
+      " Directory of C:\\B", "", Dir("."), Dir(".."), File("Z", "TXT", 399), Summary(1, 399), "",
+      "     Total files listed:", Summary(3, 899), "                   12345678 bytes free"};
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+struct ProgramRun {
+  TempDir dir;
+  FixtureInterpreter interpreter{dir.path() / "fixture", "\r\nTest Version 6.22\r\n\r\n",
+                                 FixtureInterpreter::Dir::kWrites, Listing()};
+  PtyOptions Options() const {
+    PtyOptions o;
+    o.cwd = dir.path().string();
+    o.env = {{"COMSPEC", interpreter.Path()}, {"GLIMMON_SOUND", "off"}};
+    return o;
+  }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+int RowOf(const PtyProgram& p, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (p.RowText(row) == text) return row;
+  return 0;
+}
+
+TEST(ReportInTheTerminal, WritesTheReportAndGoesOnToTheMenu) {
+  ProgramRun run;
+  PtyProgram p(run.Options());
+  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
+  p.Type("c\r");
+  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
+  EXPECT_NE(RowOf(p, "       Writing GLIMMON.TXT"), 0) << p.Dump();
+  int finished = RowOf(p, "Finished!");
+  ASSERT_NE(finished, 0) << p.Dump();
+  EXPECT_EQ(p.Foreground(finished, 1), 15);
+  EXPECT_EQ(p.Foreground(finished + 2, 1), 7) << "ordinary text again after it";
+
+  // The report as written, but for the date line, which has the real clock.
+  std::vector<std::string> got = Lines(run.dir.Read("GLIMMON.TXT"));
+  std::vector<std::string> want = Lines(ExpectedReport("totals_under_1000"));
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (i != 2) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+  }
+  EXPECT_TRUE(std::regex_match(got[2], std::regex("This tree is accurate as of [0-2][0-9]:[0-5][0-9] on "
+                                                  "[01][0-9]-[0-3][0-9]-[0-9]{4}\\. It lists 3 directories\\.")))
+      << got[2];
+  EXPECT_FALSE(run.dir.Exists("GLIMMON.TMP"));
+
+  p.Type("q\r");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+}
+
+// Every write to a report that cannot be created is reported; one key
+// pressed during the first pause cuts all the pauses short (it stays for
+// the menu), and the program still reaches the menu.
+TEST(ReportInTheTerminal, AnUnwritableReportIsReportedAndTheMenuFollows) {
+  ProgramRun run;
+  fs::create_directory(run.dir.path() / "GLIMMON.TXT");
+  PtyProgram p(run.Options());
+  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
+  p.Type("c\r");
+  ASSERT_TRUE(p.WaitForText("Error  75  in line  60 Pausing 5 seconds.")) << p.Dump();
+  p.Type("q");
+  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
+  EXPECT_TRUE(p.WaitForText("Error  52  in line  90 Pausing 5 seconds. Write down the Error number!")) << p.Dump();
+  EXPECT_NE(RowOf(p, "Finished!"), 0) << p.Dump();
+  p.Type("\r");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_TRUE(fs::is_directory(run.dir.path() / "GLIMMON.TXT"));
+}
+
+}  // namespace
+}  // namespace glimmon::testing
