@@ -1,2 +1,4 @@
-#include <cstdio>
-int main() { std::fputs("Bad command or file name\n", stderr); return 1; }
+// glimmon-command: the command interpreter that GLIMMON runs for VER and DIR.
+#include "command/interpreter.h"
+
+int main(int argc, char** argv) { return glimmon::command::InterpreterMain(argc, argv); }

@@ -1,0 +1,35 @@
+// Turning Linux names (bytes, usually UTF-8) into code page 437 text that is
+// safe to put into a listing line.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace glimmon::command {
+
+// Every character code page 437 holds becomes its byte; every other
+// character, every invalid byte sequence, every control character and the
+// backslash becomes "?". The result never holds CR, LF or a backslash.
+void AppendCp437(std::string& out, std::string_view name);
+std::string ToCp437(std::string_view name);
+
+// Breaks every text that the listing's reader treats as a mark ("Volume in",
+// "Directory of", "file(s)", "<DIR>", a colon...) by putting "?" into it, so
+// that a directory name or a volume label cannot pose as a line of its own.
+void BreakMarks(std::string& cp437_text);
+
+// Upper- and lower-case forms of a code page 437 byte, as the DOS country
+// table for code page 437 gives them (accented letters without a capital
+// form lose their accent). Other bytes come back unchanged.
+unsigned char Cp437Upper(unsigned char c);
+unsigned char Cp437Lower(unsigned char c);
+
+// The code page 437 byte of a code point, or 0 when the code page lacks it
+// or it must not appear in a listing (controls, backslash).
+unsigned char Cp437Byte(long code_point);
+
+// Decodes one UTF-8 character from `text` at `pos`. Returns the code point
+// and advances `pos`; an invalid sequence (its maximal invalid part) yields
+// -1 and is skipped as a whole.
+long DecodeUtf8(std::string_view text, size_t& pos);
+
+}  // namespace glimmon::command

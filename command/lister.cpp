@@ -1,0 +1,344 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "command/cp437.h"
+#include "command/layout.h"
+#include "command/listing.h"
+
+namespace glimmon::command {
+namespace {
+
+struct Dirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+constexpr size_t kDentsBuffer = 64 * 1024;
+
+std::array<bool, kAttributeCount> AttributesOf(uint32_t mode, const char* name) {
+  std::array<bool, kAttributeCount> a{};
+  a[kDirectory] = S_ISDIR(mode);
+  a[kHidden] = name[0] == '.';
+  a[kSystem] = !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode);  // devices, FIFOs, sockets
+  a[kReadOnly] = !(mode & S_IWUSR);
+  a[kArchive] = !S_ISDIR(mode);
+  return a;
+}
+
+void AppendLower(std::string& out, std::string_view text, bool lower) {
+  if (!lower) {
+    out.append(text);
+    return;
+  }
+  for (char c : text) out.push_back(static_cast<char>(Cp437Lower(static_cast<unsigned char>(c))));
+}
+
+}  // namespace
+
+void DirNode::ChildOpened() {
+  if (unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+void DirNode::CloseIfDone() {
+  if (children.empty() && fd >= 0) {
+    close(fd);
+    fd = -1;
+  } else {
+    unopened.store(static_cast<int>(children.size()), std::memory_order_release);
+  }
+}
+
+Lister::Lister(const ListingConfig& config) : config_(config), dents_(kDentsBuffer) {}
+Lister::~Lister() = default;
+
+int Lister::Compare(const char* a, const char* b) const {
+  if (!config_.byte_order) {
+    int c = strcoll(a, b);
+    if (c != 0) return c;
+  }
+  return std::strcmp(a, b);
+}
+
+void Lister::List(DirNode& node) {
+  if (node.parent) {
+    std::string part = ToCp437(node.name);
+    if (config_.format != Format::kBare) BreakMarks(part);
+    node.path = node.parent->path;
+    if (!node.path.empty()) node.path.push_back('\\');
+    node.path.append(part);
+  }
+  if (node.fd < 0) {
+    int fd = openat(node.parent->fd, node.name.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    node.parent->ChildOpened();
+    if (fd < 0) {
+      if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+        node.vanished = true;  // removed or replaced since its parent was read
+      else
+        MarkUnreadable(node, error);
+      return;
+    }
+    node.fd = fd;
+  }
+  int error = 0;
+  if (!Read(node, error)) {
+    MarkUnreadable(node, error);
+    return;
+  }
+  Sort();
+  switch (config_.format) {
+    case Format::kFull: FormatFull(node); break;
+    case Format::kWide: FormatWide(node); break;
+    case Format::kBare: FormatBare(node); break;
+  }
+  if (config_.options.recurse) AddChildren(node);
+  node.CloseIfDone();
+}
+
+bool Lister::Read(DirNode& node, int& error) {
+  entries_.clear();
+  names_.clear();
+  for (;;) {
+    long got = syscall(SYS_getdents64, node.fd, dents_.data(), dents_.size());
+    if (got == 0) return true;
+    if (got < 0) {
+      error = errno;
+      return false;
+    }
+    for (long at = 0; at < got;) {
+      const auto* d = reinterpret_cast<const Dirent64*>(dents_.data() + at);
+      at += d->d_reclen;
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      struct stat st;
+      if (fstatat(node.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == EACCES) {  // a directory we may read but not search
+          error = errno;
+          return false;
+        }
+        continue;  // vanished since it was read
+      }
+      size_t len = std::strlen(name);
+      Entry e;
+      e.name_at = static_cast<uint32_t>(names_.size());
+      const char* dot = std::strrchr(name, '.');
+      size_t lead = std::strspn(name, ".");
+      e.ext_at = e.name_at + static_cast<uint32_t>(dot && dot - name >= static_cast<long>(lead)
+                                                       ? dot - name + 1
+                                                       : len);
+      names_.append(name, len + 1);
+      e.mode = st.st_mode;
+      e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+      e.mtime = st.st_mtim.tv_sec;
+      e.mtime_ns = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+      e.dev = st.st_dev;
+      e.ino = st.st_ino;
+      entries_.push_back(e);
+    }
+  }
+}
+
+void Lister::Sort() {
+  order_.resize(entries_.size());
+  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+    return Compare(NameOf(entries_[a]), NameOf(entries_[b])) < 0;
+  });
+  // Aliases follow name order whatever order the entries are shown in, so
+  // that a file keeps its alias from one listing to the next.
+  if (config_.format != Format::kBare) NameAliases();
+  const auto& steps = config_.options.order;
+  if (steps.empty()) return;
+  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t ia, uint32_t ib) {
+    const Entry& a = entries_[ia];
+    const Entry& b = entries_[ib];
+    for (const SortStep& s : steps) {
+      int c = 0;
+      switch (s.key) {
+        case SortKey::kName: c = Compare(NameOf(a), NameOf(b)); break;
+        case SortKey::kExtension: c = Compare(names_.data() + a.ext_at, names_.data() + b.ext_at); break;
+        case SortKey::kSize: c = a.size < b.size ? -1 : a.size > b.size; break;
+        case SortKey::kDate:
+          c = a.mtime != b.mtime ? (a.mtime < b.mtime ? -1 : 1)
+                                 : (a.mtime_ns < b.mtime_ns ? -1 : a.mtime_ns > b.mtime_ns);
+          break;
+        case SortKey::kGroup: c = static_cast<int>(S_ISDIR(b.mode)) - static_cast<int>(S_ISDIR(a.mode)); break;
+        case SortKey::kCompression: break;  // nothing here is compressed
+      }
+      if (c != 0) return s.reverse ? c > 0 : c < 0;
+    }
+    return false;
+  });
+}
+
+void Lister::NameAliases() {
+  aliases_.resize(entries_.size());
+  short_names_.Begin(entries_.size());
+  pending_.clear();
+  for (uint32_t i : order_)
+    if (!short_names_.TryExact(NameOf(entries_[i]), aliases_[i])) pending_.push_back(i);
+  for (uint32_t i : pending_) aliases_[i] = short_names_.Numbered(NameOf(entries_[i]));
+}
+
+bool Lister::Shown(const Entry& e) const {
+  const char* name = NameOf(e);
+  return config_.options.attributes.Admits(AttributesOf(e.mode, name)) &&
+         config_.pattern.Matches(name);
+}
+
+void Lister::FormatFull(DirNode& node) {
+  std::string& out = node.block;
+  out.reserve(64 + 41 * (entries_.size() + 2));
+  AppendHeader(out, config_.drive, node.path);
+  out.append(kEol);
+  const bool lower = config_.options.lower;
+  if (!node.drive_root && config_.pattern.MatchesAll() &&
+      config_.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"))) {
+    AppendEntry(out, ".", "", true, 0, clock_.At(node.mtime));
+    AppendEntry(out, "..", "", true, 0, clock_.At(node.parent_mtime));
+    node.shown += 2;
+  }
+  std::string name, ext;
+  for (uint32_t i : order_) {
+    const Entry& e = entries_[i];
+    if (!Shown(e)) continue;
+    ++node.shown;
+    bool dir = S_ISDIR(e.mode);
+    if (!dir) ++node.files, node.bytes += e.size;
+    name.clear();
+    ext.clear();
+    AppendLower(name, aliases_[i].Name(), lower);
+    AppendLower(ext, aliases_[i].Ext(), lower);
+    AppendEntry(out, name, ext, dir, e.size, clock_.At(e.mtime));
+  }
+  AppendSummary(out, node.files, node.bytes);
+}
+
+void Lister::FormatWide(DirNode& node) {
+  std::string& out = node.block;
+  AppendHeader(out, config_.drive, node.path);
+  out.append(kEol);
+  const bool lower = config_.options.lower;
+  int column = 0;
+  std::string cell;
+  auto put = [&](const std::string& c) {
+    if (column == 5) {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      out.append(kEol);
+      column = 0;
+    }
+    out.append(c);
+    if (c.size() < 16) out.append(16 - c.size(), ' ');
+    ++column;
+    ++node.shown;
+  };
+  if (!node.drive_root && config_.pattern.MatchesAll() &&
+      config_.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"))) {
+    put("[.]");
+    put("[..]");
+  }
+  for (uint32_t i : order_) {
+    const Entry& e = entries_[i];
+    if (!Shown(e)) continue;
+    bool dir = S_ISDIR(e.mode);
+    if (!dir) ++node.files, node.bytes += e.size;
+    cell.clear();
+    if (dir) cell.push_back('[');
+    AppendLower(cell, aliases_[i].Name(), lower);
+    if (aliases_[i].ext_len) {
+      cell.push_back('.');
+      AppendLower(cell, aliases_[i].Ext(), lower);
+    }
+    if (dir) cell.push_back(']');
+    put(cell);
+  }
+  if (column) {
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out.append(kEol);
+  }
+  AppendSummary(out, node.files, node.bytes);
+}
+
+void Lister::FormatBare(DirNode& node) {
+  std::string& out = node.block;
+  std::string line;
+  for (uint32_t i : order_) {
+    const Entry& e = entries_[i];
+    if (!Shown(e)) continue;
+    ++node.shown;
+    if (!S_ISDIR(e.mode)) ++node.files, node.bytes += e.size;
+    line.clear();
+    if (config_.options.recurse) {
+      line.push_back(config_.drive);
+      line.append(":\\");
+      line.append(node.path);
+      if (!node.path.empty()) line.push_back('\\');
+    }
+    AppendCp437(line, NameOf(e));
+    AppendLower(out, line, config_.options.lower);
+    out.append(kEol);
+  }
+}
+
+void Lister::AddChildren(DirNode& node) {
+  const bool enter_hidden = config_.options.attributes.EntersHidden();
+  uint32_t index = 0;
+  for (uint32_t i : order_) {
+    const Entry& e = entries_[i];
+    if (!S_ISDIR(e.mode) || e.dev != config_.device) continue;  // mount points stay closed
+    if (NameOf(e)[0] == '.' && !enter_hidden) continue;
+    bool loop = false;  // a bind mount of an ancestor
+    for (const DirNode* up = &node; up && !loop; up = up->parent.get())
+      loop = up->dev == e.dev && up->ino == e.ino;
+    if (loop) continue;
+    auto child = std::make_shared<DirNode>();
+    child->parent = node.shared_from_this();
+    child->name = NameOf(e);
+    child->key = node.key;
+    for (int shift = 24; shift >= 0; shift -= 8) child->key.push_back(static_cast<char>(index >> shift));
+    ++index;
+    child->dev = e.dev;
+    child->ino = e.ino;
+    child->mtime = e.mtime;
+    child->parent_mtime = node.mtime;
+    node.children.push_back(std::move(child));
+  }
+}
+
+void Lister::MarkUnreadable(DirNode& node, int error) {
+  node.unreadable = true;
+  node.error = "Cannot read directory ";
+  node.error.push_back(config_.drive);
+  node.error.append(":\\");
+  node.error.append(node.path);
+  node.error.append(": ");
+  char text[128];
+  node.error.append(strerror_r(error, text, sizeof text));  // the GNU form returns the text
+  node.block.clear();
+  node.children.clear();
+  node.shown = node.files = node.bytes = 0;
+  if (config_.format != Format::kBare) {
+    AppendHeader(node.block, config_.drive, node.path);
+    node.block.append(kEol);
+    AppendSummary(node.block, 0, 0);
+  }
+  if (node.fd >= 0) {
+    close(node.fd);
+    node.fd = -1;
+  }
+}
+
+}  // namespace glimmon::command

@@ -1,0 +1,103 @@
+// One directory of a listing: what the walk knows of it before it is read,
+// and the block of listing text it becomes.
+#pragma once
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/clock.h"
+#include "command/dir_options.h"
+#include "command/pattern.h"
+#include "command/short_names.h"
+
+namespace glimmon::command {
+
+enum class Format { kFull, kWide, kBare };
+
+// Settings shared by all threads of one listing; read-only while it runs.
+struct ListingConfig {
+  DirOptions options;
+  NamePattern pattern;
+  Format format = Format::kFull;
+  char drive = 'C';
+  dev_t device = 0;         // the listing stays on this file system
+  bool byte_order = true;   // names compare as bytes (C and C.UTF-8 locales)
+};
+
+struct DirNode : std::enable_shared_from_this<DirNode> {
+  // Known before the directory is read.
+  std::shared_ptr<DirNode> parent;
+  std::string name;  // as on disk, within the parent
+  std::string key;   // position in the listing: compares in output order
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtime = 0, parent_mtime = 0;  // dates of "." and ".."
+  bool drive_root = false;              // the root has no "." and ".."
+  std::string path;                     // header text after "X:\"
+
+  // Open while the directory is read and until all its subdirectories are
+  // open, since they are opened relative to it.
+  int fd = -1;
+  std::atomic<int> unopened{0};
+  void ChildOpened();
+  void CloseIfDone();
+
+  // Bookkeeping of the walk (under its lock).
+  std::atomic<uint8_t> walk_state{0};
+  bool by_worker = false;
+
+  // The result.
+  bool vanished = false;    // gone before it could be opened: passed over
+  bool unreadable = false;  // header and a zero summary; `error` for stderr
+  std::string error;
+  uint64_t shown = 0, files = 0, bytes = 0;
+  std::string block;
+  std::vector<std::shared_ptr<DirNode>> children;  // to be listed after it, in order
+};
+
+// Reads, stats, sorts and formats whole directories; one per thread.
+class Lister {
+ public:
+  explicit Lister(const ListingConfig& config);
+  ~Lister();
+  void List(DirNode& node);
+
+ private:
+  struct Entry {
+    uint32_t name_at;  // offset of the NUL-terminated name in names_
+    uint32_t ext_at;   // offset of the extension (the name's end if none)
+    uint32_t mode;
+    uint64_t size;
+    int64_t mtime;
+    uint32_t mtime_ns;
+    dev_t dev;
+    ino_t ino;
+  };
+  bool Read(DirNode& node, int& error);
+  void Sort();
+  void NameAliases();
+  bool Shown(const Entry& e) const;
+  void FormatFull(DirNode& node);
+  void FormatWide(DirNode& node);
+  void FormatBare(DirNode& node);
+  void AddChildren(DirNode& node);
+  void MarkUnreadable(DirNode& node, int error);
+  const char* NameOf(const Entry& e) const { return names_.data() + e.name_at; }
+  int Compare(const char* a, const char* b) const;
+
+  const ListingConfig& config_;
+  LocalClock clock_;
+  ShortNames short_names_;
+  std::vector<char> dents_;
+  std::vector<Entry> entries_;
+  std::string names_;
+  std::vector<uint32_t> order_;
+  std::vector<ShortName> aliases_;  // by entry index
+  std::vector<uint32_t> pending_;   // entries that need a numbered alias
+};
+
+}  // namespace glimmon::command

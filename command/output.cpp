@@ -1,0 +1,50 @@
+#include "command/output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace glimmon::command {
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+int WriteAll(int fd, const char* p, size_t n) {
+  while (n) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Output::Write(std::string_view text) {
+  if (error_) return;
+  if (buffer_.size() + text.size() > kChunk) {
+    Flush();
+    if (text.size() >= kChunk) {
+      error_ = WriteAll(fd_, text.data(), text.size());
+      return;
+    }
+  }
+  buffer_.append(text);
+}
+
+void Output::Flush() {
+  if (!error_ && !buffer_.empty()) error_ = WriteAll(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void WriteError(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  WriteAll(2, text.data(), text.size());
+}
+
+}  // namespace glimmon::command

@@ -1,0 +1,160 @@
+#include "command/short_names.h"
+
+#include <cstring>
+#include <string>
+
+#include "command/cp437.h"
+
+namespace glimmon::command {
+namespace {
+
+// Characters an alias may hold after upper-casing.
+bool Allowed(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (std::strchr("!#$%&'()-@^_`{}~", c) && c != 0) return true;
+  switch (c) {
+    case 0x80: case 0x8E: case 0x8F: case 0x90: case 0x92: case 0x99: case 0x9A: case 0xA5:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One character of a long name as an alias character. `exact` turns false
+// when the alias loses something beyond the case of a letter.
+unsigned char AliasChar(long cp, bool& exact) {
+  unsigned char b = cp < 0 ? 0 : Cp437Byte(cp);
+  unsigned char up = Cp437Upper(b);
+  if (b == 0 || !Allowed(up)) {
+    exact = false;
+    return '_';
+  }
+  if (b >= 0x80 && up < 0x80) exact = false;  // an accent was dropped
+  return up;
+}
+
+}  // namespace
+
+void ShortNames::Table::Begin(size_t n) {
+  size_t want = 64;
+  while (want < 2 * n + 2) want <<= 1;
+  if (slots_.size() < want || ++generation_ == 0) {
+    slots_.assign(want, Slot{});
+    generation_ = 1;
+  }
+  used_ = 0;
+}
+
+ShortNames::Slot& ShortNames::Table::Find(const Key& k, bool& fresh) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    // More keys than announced: grow and keep this directory's keys.
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    uint32_t g = generation_;
+    generation_ = 1;
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.generation == g) {
+        bool f;
+        Find(s.key, f).value = s.value;
+      }
+  }
+  uint64_t h = (k.lo * 0x9E3779B97F4A7C15ULL) ^ (k.hi + 0x632BE59BD9B4E019ULL) * 0xBF58476D1CE4E5B9ULL;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = (h >> 17) & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.generation != generation_) {
+      s = Slot{k, generation_, 0};
+      ++used_;
+      fresh = true;
+      return s;
+    }
+    if (s.key == k) {
+      fresh = false;
+      return s;
+    }
+  }
+}
+
+void ShortNames::Begin(size_t names) {
+  taken_.Begin(names);
+  counter_.Begin(names);
+}
+
+ShortNames::Key ShortNames::KeyOf(std::string_view name, std::string_view ext) {
+  unsigned char buf[16] = {};
+  std::memcpy(buf, name.data(), name.size());
+  std::memcpy(buf + 8, ext.data(), ext.size());
+  buf[11] = static_cast<unsigned char>(name.size());
+  Key k;
+  std::memcpy(&k.lo, buf, 8);
+  std::memcpy(&k.hi, buf + 8, 8);
+  return k;
+}
+
+bool ShortNames::TryExact(std::string_view long_name, ShortName& out) {
+  if (long_name.empty() || long_name.front() == '.') return false;
+  out = ShortName{};
+  bool exact = true, in_ext = false;
+  size_t pos = 0;
+  while (pos < long_name.size() && exact) {
+    if (long_name[pos] == '.') {
+      if (in_ext || out.name_len == 0) return false;
+      in_ext = true;
+      ++pos;
+      continue;
+    }
+    unsigned char c = AliasChar(DecodeUtf8(long_name, pos), exact);
+    if (in_ext) {
+      if (out.ext_len == 3) return false;
+      out.ext[out.ext_len++] = static_cast<char>(c);
+    } else {
+      if (out.name_len == 8) return false;
+      out.name[out.name_len++] = static_cast<char>(c);
+    }
+  }
+  if (!exact || (in_ext && out.ext_len == 0)) return false;
+  bool fresh;
+  taken_.Find(KeyOf(out.Name(), out.Ext()), fresh);
+  return fresh;
+}
+
+ShortName ShortNames::Numbered(std::string_view long_name) {
+  // The extension comes after the last dot that is not a leading one.
+  size_t lead = long_name.find_first_not_of('.');
+  size_t dot = long_name.rfind('.');
+  if (lead == std::string_view::npos || dot < lead) dot = std::string_view::npos;
+  std::string base, ext;
+  for (size_t pos = lead == std::string_view::npos ? long_name.size() : lead;
+       pos < long_name.size();) {
+    bool in_ext = dot != std::string_view::npos && pos > dot;
+    char c = long_name[pos];
+    if (c == '.' || c == ' ') {
+      ++pos;
+      continue;
+    }
+    bool exact = true;
+    unsigned char a = AliasChar(DecodeUtf8(long_name, pos), exact);
+    std::string& part = in_ext ? ext : base;
+    if (part.size() < (in_ext ? 3u : 6u)) part.push_back(static_cast<char>(a));
+  }
+  bool fresh;
+  Slot& next = counter_.Find(KeyOf(base, ext), fresh);
+  for (;;) {
+    uint32_t n = ++next.value;
+    std::string tail = "~" + std::to_string(n);
+    std::string name = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
+    name.resize(std::min<size_t>(name.size(), 8));
+    taken_.Find(KeyOf(name, ext), fresh);
+    if (!fresh) continue;
+    ShortName out;
+    out.name_len = static_cast<uint8_t>(name.size());
+    std::memcpy(out.name, name.data(), name.size());
+    out.ext_len = static_cast<uint8_t>(ext.size());
+    std::memcpy(out.ext, ext.data(), ext.size());
+    return out;
+  }
+}
+
+}  // namespace glimmon::command

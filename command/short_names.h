@@ -1,0 +1,57 @@
+// 8.3 aliases of long names, unique within one directory, made only of
+// upper-case DOS characters (so no alias can carry a mark of the listing).
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace glimmon::command {
+
+struct ShortName {
+  char name[8];
+  char ext[3];
+  uint8_t name_len = 0;
+  uint8_t ext_len = 0;
+  std::string_view Name() const { return {name, name_len}; }
+  std::string_view Ext() const { return {ext, ext_len}; }
+};
+
+// Reused directory after directory by one thread. Per directory: Begin, then
+// TryExact for every name (in listing order), then Numbered for each name
+// TryExact refused.
+class ShortNames {
+ public:
+  void Begin(size_t names);
+  // The alias of a name that already is a valid 8.3 name (in any case),
+  // when no earlier name of the directory took it.
+  bool TryExact(std::string_view long_name, ShortName& out);
+  // "BASE~N.EXT": the first free number for that base and extension.
+  ShortName Numbered(std::string_view long_name);
+
+ private:
+  struct Key {
+    uint64_t lo = 0, hi = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Slot {
+    Key key;
+    uint32_t generation = 0;
+    uint32_t value = 0;
+  };
+  // Open addressing; a slot belongs to this directory when its generation
+  // matches, so starting a directory costs nothing.
+  class Table {
+   public:
+    void Begin(size_t n);
+    Slot& Find(const Key& k, bool& fresh);
+   private:
+    std::vector<Slot> slots_;
+    uint32_t generation_ = 0;
+    size_t used_ = 0;
+  };
+  static Key KeyOf(std::string_view name, std::string_view ext);
+  Table taken_;    // every alias given out in the directory
+  Table counter_;  // next number per base and extension
+};
+
+}  // namespace glimmon::command

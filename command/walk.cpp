@@ -1,0 +1,210 @@
+#include "command/walk.h"
+
+#include <sched.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+namespace glimmon::command {
+namespace {
+
+enum : uint8_t { kQueued, kClaimed, kDone };
+
+using NodePtr = std::shared_ptr<DirNode>;
+
+struct Later {
+  bool operator()(const NodePtr& a, const NodePtr& b) const { return a->key > b->key; }
+};
+
+// Finished blocks that may wait for the writer. Small directories finish
+// in microseconds, so the count is generous and the bytes do the bounding.
+constexpr size_t kMaxAhead = 4096;
+constexpr size_t kMaxAheadBytes = 4 << 20;
+
+class Scheduler {
+ public:
+  Scheduler(const ListingConfig& config, unsigned workers) : config_(config) {
+    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~Scheduler() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_cv_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  void Add(const NodePtr& node) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    heap_.push(node);
+  }
+
+  // The node listed: by the writer itself when no worker has taken it yet.
+  void Acquire(const NodePtr& node, Lister& own) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!heap_.empty() && heap_.top()->walk_state.load(std::memory_order_relaxed) != kQueued)
+      heap_.pop();
+    if (node->walk_state.load(std::memory_order_relaxed) == kQueued) {
+      node->walk_state.store(kClaimed, std::memory_order_relaxed);
+      lock.unlock();
+      own.List(*node);
+      lock.lock();
+      size_t wake = Finish(node);
+      lock.unlock();
+      Wake(wake);
+      return;
+    }
+    lock.unlock();
+    // A worker has it and will finish soon: a short spin costs less than
+    // going to sleep and being woken.
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (node->walk_state.load(std::memory_order_acquire) != kDone) {
+      if (std::chrono::steady_clock::now() > until) {
+        lock.lock();
+        waiting_for_ = node.get();
+        done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
+        waiting_for_ = nullptr;
+        return;
+      }
+      std::this_thread::yield();
+    }
+  }
+
+  // The node's block has been written: its room goes to the next one.
+  void Release(DirNode& node) {
+    if (node.by_worker) {
+      bool wake;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wake = !MayStart();
+        --ahead_;
+        ahead_bytes_ -= node.block.size();
+        wake = wake && MayStart() && idle_ > 0;
+      }
+      if (wake) work_cv_.notify_one();
+    }
+    std::string().swap(node.block);
+  }
+
+ private:
+  bool MayStart() const {
+    return !heap_.empty() && ahead_ < kMaxAhead && ahead_bytes_ < kMaxAheadBytes;
+  }
+
+  void Work() {
+    Lister lister(config_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!stop_ && !MayStart()) {
+        ++idle_;
+        work_cv_.wait(lock, [&] { return stop_ || MayStart(); });
+        --idle_;
+      }
+      if (stop_) return;
+      NodePtr node = heap_.top();
+      heap_.pop();
+      if (node->walk_state.load(std::memory_order_relaxed) != kQueued) continue;  // the writer took it
+      node->walk_state.store(kClaimed, std::memory_order_relaxed);
+      node->by_worker = true;
+      ++ahead_;
+      // Pass the wake-up on while there is more to do.
+      bool more = MayStart() && idle_ > 0;
+      lock.unlock();
+      if (more) work_cv_.notify_one();
+      lister.List(*node);
+      lock.lock();
+      ahead_bytes_ += node->block.size();
+      size_t wake = Finish(node);
+      if (wake) {
+        lock.unlock();
+        Wake(wake);
+        lock.lock();
+      }
+    }
+  }
+
+  // Under the lock: the node is done and its subdirectories wait their turn.
+  // Returns how many idle workers to wake.
+  size_t Finish(const NodePtr& node) {
+    for (const NodePtr& child : node->children) heap_.push(child);
+    node->walk_state.store(kDone, std::memory_order_release);
+    if (waiting_for_ == node.get()) done_cv_.notify_one();
+    return std::min(node->children.size(), idle_);
+  }
+
+  void Wake(size_t n) {
+    for (size_t i = 0; i < n; ++i) work_cv_.notify_one();
+  }
+
+  const ListingConfig& config_;
+  std::mutex mutex_;
+  std::condition_variable work_cv_, done_cv_;
+  std::priority_queue<NodePtr, std::vector<NodePtr>, Later> heap_;
+  size_t ahead_ = 0, ahead_bytes_ = 0, idle_ = 0;
+  DirNode* waiting_for_ = nullptr;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+unsigned WalkThreads() {
+  unsigned cores = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+  if (cores == 0) cores = 1;
+  if (const char* v = std::getenv("GLIMMON_COMMAND_THREADS")) {
+    long n = std::strtol(v, nullptr, 10);
+    if (n >= 1 && static_cast<unsigned long>(n) < cores) cores = static_cast<unsigned>(n);
+  }
+  return cores;
+}
+
+WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads,
+                const std::function<bool(DirNode&)>& emit) {
+  WalkTotals totals;
+  Lister own(config);
+  // One thread means the writer lists everything itself.
+  Scheduler scheduler(config, threads > 1 && config.options.recurse ? threads : 0);
+  struct Frame {
+    NodePtr node;
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  auto visit = [&](NodePtr node) {
+    scheduler.Acquire(node, own);
+    bool go_on = true;
+    if (!node->vanished) {
+      totals.files += node->files;
+      totals.bytes += node->bytes;
+      totals.shown += node->shown;
+      ++totals.blocks;
+      go_on = emit(*node);
+    }
+    scheduler.Release(*node);
+    if (!node->children.empty()) stack.push_back({std::move(node), 0});
+    return go_on;
+  };
+  start->key.clear();
+  scheduler.Add(start);
+  bool go_on = visit(std::move(start));
+  while (go_on && !stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.node->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    // Taken out of the parent, so that a finished subtree is freed at once.
+    NodePtr child = std::move(top.node->children[top.next++]);
+    go_on = visit(std::move(child));
+  }
+  return totals;
+}
+
+}  // namespace glimmon::command

@@ -1,0 +1,28 @@
+// The parallel walk: worker threads list whole directories, earliest in
+// output order first, while one writer emits the blocks in exactly the order
+// of the listing (each directory before its subdirectories, each subtree
+// together). Only a bounded number of finished blocks may wait for the
+// writer, so memory follows the directories in flight, not the tree's size.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "command/listing.h"
+
+namespace glimmon::command {
+
+struct WalkTotals {
+  uint64_t files = 0, bytes = 0, shown = 0, blocks = 0;
+};
+
+// Calls `emit` for each listed directory in output order (vanished ones are
+// passed over), on the calling thread. `emit` returns false to stop the walk.
+WalkTotals Walk(const ListingConfig& config, std::shared_ptr<DirNode> start, unsigned threads,
+                const std::function<bool(DirNode&)>& emit);
+
+// Threads to use: the processors this process may run on, lowered by
+// GLIMMON_COMMAND_THREADS when that is set.
+unsigned WalkThreads();
+
+}  // namespace glimmon::command
