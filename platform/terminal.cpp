@@ -57,8 +57,7 @@ struct TerminalState {
   termios saved{};
   bool colours = false;
   bool sixteen = false;  // 16 colours; otherwise bright ones are bold
-  std::array<std::array<short, 8>, 16> pairs{};
-  int next_pair = 1;
+  std::array<std::array<short, 8>, 16> pairs{};  // by curses foreground, background
 
   Screen latest;               // the newest model handed to Show
   bool pending = false;        // `latest` is not on the terminal yet
@@ -195,21 +194,31 @@ Look LookOf(const Cell& cell) {
   } else {
     look.bold = (fg & 8) != 0;
   }
-  // Text in its own background colour shows nothing: draw a blank, which
-  // looks the same and saves a colour pair on terminals that have few.
-  if (look.fg == look.bg && !look.bold) look = {COLOR_WHITE, look.bg, false, U' '};
+  // Text in its own background colour shows nothing: a blank in a pair
+  // that is surely there looks the same.
+  if (look.fg == look.bg && !look.bold)
+    look = {static_cast<short>(look.bg == COLOR_BLACK ? COLOR_WHITE : COLOR_BLACK), look.bg, false, U' '};
   return look;
 }
 
-short PairOf(short fg, short bg) {
-  short& pair = g.pairs[fg][bg];
-  if (pair < 0) {
-    if (g.next_pair >= COLOR_PAIRS) return 0;  // out of pairs: default colours
-    pair = static_cast<short>(g.next_pair++);
-    init_pair(pair, fg, bg);
+// One pair per foreground and background, made at the start. A terminal
+// with eight colours has 63 pairs for 64 needs; white on white, which only
+// bright white on white needs (the least used of all), comes last and
+// falls back to the default colours where pairs run out.
+void MakePairs() {
+  for (auto& row : g.pairs) row.fill(0);
+  int foregrounds = g.sixteen ? 16 : 8;
+  int next = 1;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      if (next >= COLOR_PAIRS) return;
+      init_pair(static_cast<short>(next), static_cast<short>(fg), static_cast<short>(bg));
+      g.pairs[fg][bg] = static_cast<short>(next++);
+    }
   }
-  return pair;
 }
+
+short PairOf(short fg, short bg) { return g.pairs[fg][bg]; }
 
 void PutCell(int row, int col, const Cell& cell) {
   Look look = LookOf(cell);
@@ -366,7 +375,7 @@ void EnsureUtf8CharacterType() {
 // stays readable in the terminal after the program; trailing blanks and
 // blank rows at the bottom are left out.
 void PrintLastScreen(const Screen& s) {
-  auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.bg == 0; };
+  auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && c.bg == 0; };
   int last_row = 0;
   for (int r = 1; r <= Screen::kRows; ++r)
     for (int c = 1; c <= Screen::kCols; ++c)
@@ -451,10 +460,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   if (has_colors()) {
     start_color();
     g.colours = true;
-    g.sixteen = COLORS >= 16;
+    // Sixteen foregrounds on eight backgrounds need 128 pairs.
+    g.sixteen = COLORS >= 16 && COLOR_PAIRS > 128;
+    MakePairs();
   }
-  for (auto& row : g.pairs) row.fill(-1);
-  g.next_pair = 1;
   curs_set(1);
   g.alternate_screen = !Capability("rmcup").empty();
   PrepareRestoreBytes();

@@ -1,0 +1,122 @@
+// Runs a program in a pseudo-terminal read through libvterm, for tests that
+// meet the program as a user does: type keys, wait for text, read the
+// characters and colours of any cell. Rows and columns count from 1.
+// Every wait pumps the program's output, so it never blocks on a full pty.
+#pragma once
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace glimmon::testing {
+
+using namespace std::chrono_literals;
+
+// Generous: tests run in parallel on busy machines.
+inline constexpr std::chrono::milliseconds kPtyTimeout = 20s;
+
+struct PtyOptions {
+  std::string program = GLIMMON_BINARY;
+  std::vector<std::string> args;
+  // Set (or, with an empty value and `unset`, removed) in the child.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset;
+  std::string cwd;                    // empty: the test's own
+  std::string term = "xterm-256color";
+  int rows = 25, cols = 80;
+  bool stdin_from_null = false;       // stdin is /dev/null instead of the pty
+  bool capture_stderr = false;        // stderr into Stderr() instead of the pty
+  bool obey_resize_requests = false;  // act on "CSI 8;rows;cols t" as xterm may
+};
+
+// The keys a user presses, sent as this terminal sends them.
+enum class NamedKey { kUp, kDown, kLeft, kRight, kPgUp, kPgDn, kHome, kEnd, kEnter, kEsc };
+// How cursor keys are sent: as the terminal's current mode says (libvterm
+// follows the program's requests), or forced to one xterm mode.
+enum class CursorKeys { kAsTerminal, kNormal, kApplication };
+
+class PtyProgram {
+ public:
+  explicit PtyProgram(PtyOptions options = {});
+  ~PtyProgram();  // kills the program if it still runs
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  void Type(std::string_view bytes);
+  void Press(NamedKey key, CursorKeys mode = CursorKeys::kAsTerminal);
+  void Signal(int sig);
+  // Changes the window size; the program gets SIGWINCH.
+  void Resize(int rows, int cols);
+
+  // Waits until `text` (UTF-8) is on the screen, on `row` or, with 0, on
+  // any row. False after the timeout.
+  bool WaitForText(std::string_view text, int row = 0,
+                   std::chrono::milliseconds timeout = kPtyTimeout);
+  // Waits until `done` holds for what the screen shows. False after the timeout.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPtyTimeout);
+  // Reads output for `period` (for checks that something does NOT appear).
+  void Settle(std::chrono::milliseconds period);
+
+  std::string RowText(int row) const;  // UTF-8, trailing blanks removed
+  std::string CellText(int row, int col) const;
+  // The PC colour (0-15 foreground, 0-7 background) the program meant:
+  // resolves vterm's indexed, RGB, default and bold-as-bright colours.
+  int Foreground(int row, int col) const;
+  int Background(int row, int col) const;
+  std::pair<int, int> Cursor() const;  // row, column
+  bool CursorVisible() const { return cursor_visible_; }
+  bool AltScreen() const { return alt_screen_; }
+  int BellCount() const { return bells_; }
+  // Bytes the program has written to the terminal so far.
+  size_t OutputBytes() const { return output_bytes_; }
+  // The last size the program asked for with "CSI 8;rows;cols t", or 0,0.
+  std::pair<int, int> RequestedSize() const { return requested_; }
+
+  // Waits for the end. Returns the exit status, 128+signal when killed,
+  // or -1 after the timeout. The output written until then is read.
+  int WaitForExit(std::chrono::milliseconds timeout = kPtyTimeout);
+  bool Exited() const { return exited_; }
+  int TermSignal() const { return signal_; }  // 0 unless killed by a signal
+  std::string Stderr() const { return stderr_text_; }
+  // The pty's modes as the program left them (valid after the exit too).
+  termios Modes() const;
+
+  // The screen as text with row numbers, the cursor and the state, for
+  // failure messages.
+  std::string Dump() const;
+
+ private:
+  void Pump(std::chrono::milliseconds wait);
+  void Feed(const char* bytes, size_t length);
+  void ReapIfDone();
+  int Status() const;
+
+  friend struct PtyCallbacks;
+
+  PtyOptions options_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int stderr_fd_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool exited_ = false;
+  bool master_done_ = false;
+  int exit_code_ = -1;
+  int signal_ = 0;
+  int bells_ = 0;
+  size_t output_bytes_ = 0;
+  bool alt_screen_ = false;
+  bool cursor_visible_ = true;
+  std::pair<int, int> requested_{0, 0};
+  std::string stderr_text_;
+};
+
+}  // namespace glimmon::testing
