@@ -1,0 +1,247 @@
+// Printing in the real terminal: the glimmon binary scans a small folder
+// tree through the bundled interpreter, and the test enters the print menu
+// and reads what reached the printer binding.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/inprocess.h"
+#include "tests/support/pty_harness.h"
+
+namespace glimmon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDrivePrompt = "enter the letter of the drive";
+const std::string kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)?";
+const std::string kPrintPrompt = "Enter one of the above commands...";
+const std::string kKillLine = "=======================" " PRINTING KILLED BY OPERATOR =" "=======================";
+
+// GLIMMON run on a folder tree of `subdirs` directories below the root, up
+// to its print menu, printing to `binding` (a path below the test folder
+// unless it starts with "|" or "/").
+class PrintSession {
+ public:
+  PrintSession(int subdirs, const std::string& binding) {
+    fs::path drive = dir.path() / "drive";
+    fs::create_directories(dir.path() / "work");
+    dir.Write("drive/README.TXT", "hello\r\n");
+    for (int i = 1; i <= subdirs; ++i) {
+      std::string name = "drive/DIR" + std::to_string(1000 + i).substr(1);
+      dir.Write(name + "/DATA.BIN", std::string(static_cast<size_t>(i), 'x'));
+    }
+    PtyOptions o;
+    o.cwd = (dir.path() / "work").string();
+    o.unset = {"COMSPEC"};
+    o.env = {{"GLIMMON_SOUND", "off"},
+             {"GLIMMON_DRIVE_C", drive.string()},
+             {"GLIMMON_PRINTER", binding.empty() || binding[0] == '|' || binding[0] == '/'
+                                     ? binding
+                                     : (dir.path() / binding).string()}};
+    program = std::make_unique<PtyProgram>(o);
+    if (!p().WaitForText(kDrivePrompt)) return;
+    p().Type("c\r");
+    if (!p().WaitForText(kMenuPrompt)) return;
+    p().Type("p\r");
+    ready = p().WaitForText(kPrintPrompt);
+  }
+  PtyProgram& p() { return *program; }
+
+  // GLIMMON.TXT's lines without their CR LF.
+  std::vector<std::string> ReportLines() const {
+    std::string text = dir.Read("work/GLIMMON.TXT");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find("\r\n", at);
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  // Waits until the file printer `name` holds a printout's closing form feed.
+  bool WaitForPrintout(const std::string& name) {
+    auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
+    while (true) {
+      std::string out = dir.Read(name);
+      if (!out.empty() && out.back() == '\f') return true;
+      if (std::chrono::steady_clock::now() > deadline || p().Exited()) return false;
+      p().Settle(std::chrono::milliseconds(20));
+    }
+  }
+
+  TempDir dir;
+  std::unique_ptr<PtyProgram> program;
+  bool ready = false;
+};
+
+// A report of fewer than 59 lines with width of 76 or less: the margin of
+// three blanks, every line as read, one form feed.
+std::string OneSheet(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 76u) << line;
+    out += "   " + line + "\r\n";
+  }
+  EXPECT_LT(lines.size(), 59u);
+  return out + "\f";
+}
+
+std::string Stamp(std::time_t t, const char* format) {
+  char buf[32];
+  std::strftime(buf, sizeof buf, format, std::localtime(&t));
+  return buf;
+}
+
+TEST(PrintingInTheTerminal, GPrintsTheReportFileAndTheMenuComesBack) {
+  PrintSession s(3, "printer.out");
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  s.p().Type("g\r");
+  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+  EXPECT_EQ(s.dir.Read("printer.out"), OneSheet(s.ReportLines()));
+  s.p().Type("q\r");
+  EXPECT_EQ(s.p().WaitForExit(), 0) << s.p().Dump();
+}
+
+TEST(PrintingInTheTerminal, ASpoolerCommandReceivesThePrintout) {
+  PrintSession s(3, "|cat > spooled.prn");
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  s.p().Type("G\r");
+  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+  EXPECT_EQ(s.dir.Read("work/spooled.prn"), OneSheet(s.ReportLines()));
+  s.p().Type("q\r");
+  EXPECT_EQ(s.p().WaitForExit(), 0);
+}
+
+TEST(PrintingInTheTerminal, TheTestPageIsDatedAtTheMomentOfPrinting) {
+  PrintSession s(1, "printer.out");
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  std::time_t before = std::time(nullptr);
+  s.p().Type("test\r");
+  ASSERT_TRUE(s.p().WaitForText("When the printer stops, please read the sample page, then press Enter...", 9))
+      << s.p().Dump();
+  ASSERT_TRUE(s.WaitForPrintout("printer.out"));
+  std::time_t after = std::time(nullptr);
+  std::string out = s.dir.Read("printer.out");
+  std::string heading = out.substr(2, out.find("\r\n", 2) - 2);
+  std::vector<std::string> allowed;
+  for (std::time_t t : {before, after})
+    allowed.push_back("     GLIMMON PRINTER TEST, " + Stamp(t, "%m-%d-%Y %H:%M"));
+  EXPECT_TRUE(heading == allowed[0] || heading == allowed[1]) << heading;
+  EXPECT_EQ(s.p().RowText(5), "Testing the printer with graphic characters...");
+  s.p().Type("\r");
+  ASSERT_TRUE(s.p().WaitForText("Prepare the printer for printing, then enter:")) << s.p().Dump();
+  s.p().Type("q\r");
+  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+}
+
+// Keys typed ahead are taken one per printed line: two letters, then ESC
+// (a letter after it, so the terminal need not wait to tell it from a
+// cursor key), stop the printing after the third line.
+TEST(PrintingInTheTerminal, KeysTypedAheadDelayTheStopByOneLineEach) {
+  PrintSession s(3, "printer.out");
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  s.p().Type("g\rab\x1bz");
+  ASSERT_TRUE(s.p().WaitForText("Printing has been killed!")) << s.p().Dump();
+  std::vector<std::string> lines = s.ReportLines();
+  ASSERT_GT(lines.size(), 3u);
+  std::string expected;
+  for (int i = 0; i < 3; ++i) expected += "   " + lines[i] + "\r\n";
+  expected += "\r\n   " + kKillLine + "\r\n\f";
+  EXPECT_EQ(s.dir.Read("printer.out"), expected);
+  EXPECT_TRUE(s.p().WaitForText("Press Enter to continue... z")) << s.p().Dump();
+  s.p().Type("\r");
+  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+  s.p().Type("q\r");
+  EXPECT_EQ(s.p().WaitForExit(), 0);
+}
+
+// ESC pressed while a long report prints: what went out is the start of
+// the full printout, cut after a whole line, then the kill line.
+TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
+  PrintSession s(300, "printer.out");
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  s.p().Type("g\r");
+  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+  const std::string full = s.dir.Read("printer.out");
+  ASSERT_EQ(full.back(), '\f');
+  fs::remove(s.dir.path() / "printer.out");
+
+  s.p().Type("p\r");
+  ASSERT_TRUE(s.p().WaitForText(kPrintPrompt)) << s.p().Dump();
+  s.p().Type("g\r");
+  ASSERT_TRUE(s.p().WaitForText("Printing (Press ESC to kill the printing)...")) << s.p().Dump();
+  s.p().Press(NamedKey::kEsc);
+  ASSERT_TRUE(s.p().WaitForText("Printing has been killed!")) << s.p().Dump();
+  EXPECT_EQ(s.p().Foreground(s.p().Cursor().first - 2, 1), 14) << s.p().Dump();
+  const std::string killed = s.dir.Read("printer.out");
+  const std::string tail = "\r\n\r\n   " + kKillLine + "\r\n\f";
+  ASSERT_GT(killed.size(), tail.size());
+  ASSERT_EQ(killed.substr(killed.size() - tail.size()), tail);
+  size_t cut = killed.size() - tail.size() + 2;  // after the last printed line
+  EXPECT_LT(cut, full.size() - 1) << "stopped before the end";
+  EXPECT_EQ(killed.substr(0, cut), full.substr(0, cut));
+  s.p().Type("\r");
+  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+  s.p().Type("q\r");
+  EXPECT_EQ(s.p().WaitForExit(), 0);
+}
+
+TEST(PrinterFaultsInTheTerminal, AFullDeviceIsOutOfPaperAndEscEndsWithStatusZero) {
+  PrintSession s(3, "/dev/full");
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  s.p().Type("g\r");
+  ASSERT_TRUE(s.p().WaitForText("Out of paper!")) << s.p().Dump();
+  EXPECT_TRUE(s.p().WaitForText(
+      "Correct the problem and press Enter to continue, or press ESC to quit..."));
+  s.p().Press(NamedKey::kEsc);
+  EXPECT_EQ(s.p().WaitForExit(), 0) << s.p().Dump();
+  EXPECT_TRUE(s.dir.Exists("work/GLIMMON.TXT"));
+}
+
+TEST(PrinterFaultsInTheTerminal, AFifoWithoutReaderIsAPrinterProblemUntilOneComes) {
+  TempDir fifo_dir;
+  const fs::path fifo = fifo_dir.path() / "printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PrintSession s(3, fifo.string());
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  s.p().Type("g\r");
+  ASSERT_TRUE(s.p().WaitForText("Printer problem!")) << s.p().Dump();
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  s.p().Press(NamedKey::kEnter);
+  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+  EXPECT_FALSE(s.p().WaitForText("Printer problem!", 0, std::chrono::milliseconds(0)));
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  ::close(reader);
+  EXPECT_EQ(got, OneSheet(s.ReportLines()));
+  s.p().Type("q\r");
+  EXPECT_EQ(s.p().WaitForExit(), 0);
+}
+
+TEST(PrinterFaultsInTheTerminal, EscAtThePrinterProblemEndsWithStatusZero) {
+  TempDir fifo_dir;
+  const fs::path fifo = fifo_dir.path() / "printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PrintSession s(1, fifo.string());
+  ASSERT_TRUE(s.ready) << s.p().Dump();
+  s.p().Type("hp\r");
+  ASSERT_TRUE(s.p().WaitForText("Printer problem!")) << s.p().Dump();
+  s.p().Press(NamedKey::kEsc);
+  EXPECT_EQ(s.p().WaitForExit(), 0) << s.p().Dump();
+}
+
+}  // namespace
+}  // namespace glimmon::testing
