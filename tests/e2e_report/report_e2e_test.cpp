@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -72,6 +73,28 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+const std::regex kDateLine(
+    "This tree is accurate as of [0-2][0-9]:[0-5][0-9] on [01][0-9]-[0-3][0-9]-[0-9]{4}\\. It lists 3 directories\\.");
+
+// The report's lines but the date line, which has the real clock, and the
+// volume line where `volume` is set, which then must match it.
+void ExpectReport(const fs::path& file, const std::string& name, const std::regex* volume = nullptr) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> got = Lines(bytes);
+  std::vector<std::string> want = Lines(ExpectedReport(name));
+  ASSERT_EQ(got.size(), want.size()) << bytes;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (i == 2) {
+      EXPECT_TRUE(std::regex_match(got[i], kDateLine)) << got[i];
+    } else if (i == 3 && volume) {
+      EXPECT_TRUE(std::regex_match(got[i], *volume)) << got[i];
+    } else {
+      EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+    }
+  }
+}
+
 int RowOf(const PtyProgram& p, const std::string& text) {
   for (int row = 1; row <= 25; ++row)
     if (p.RowText(row) == text) return row;
@@ -90,16 +113,7 @@ TEST(ReportInTheTerminal, WritesTheReportAndGoesOnToTheMenu) {
   EXPECT_EQ(p.Foreground(finished, 1), 15);
   EXPECT_EQ(p.Foreground(finished + 2, 1), 7) << "ordinary text again after it";
 
-  // The report as written, but for the date line, which has the real clock.
-  std::vector<std::string> got = Lines(run.dir.Read("GLIMMON.TXT"));
-  std::vector<std::string> want = Lines(ExpectedReport("totals_under_1000"));
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (i != 2) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
-  }
-  EXPECT_TRUE(std::regex_match(got[2], std::regex("This tree is accurate as of [0-2][0-9]:[0-5][0-9] on "
-                                                  "[01][0-9]-[0-3][0-9]-[0-9]{4}\\. It lists 3 directories\\.")))
-      << got[2];
+  ExpectReport(run.dir.path() / "GLIMMON.TXT", "totals_under_1000");
   EXPECT_FALSE(run.dir.Exists("GLIMMON.TMP"));
 
   p.Type("q\r");
@@ -123,6 +137,31 @@ TEST(ReportInTheTerminal, AnUnwritableReportIsReportedAndTheMenuFollows) {
   p.Type("\r");
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
   EXPECT_TRUE(fs::is_directory(run.dir.path() / "GLIMMON.TXT"));
+}
+
+// The bundled interpreter lists a real folder as drive C: the same tree
+// gives the same report, with the volume line the interpreter invents.
+TEST(ReportInTheTerminal, BundledInterpreterOnARealFolder) {
+  TempDir dir;
+  fs::path drive = dir.path() / "drive", work = dir.path() / "work";
+  fs::create_directories(drive / "A");
+  fs::create_directories(drive / "B");
+  fs::create_directories(work);
+  dir.Write("drive/X.TXT", std::string(200, 'x'));
+  dir.Write("drive/Y.TXT", std::string(300, 'y'));
+  dir.Write("drive/B/Z.TXT", std::string(399, 'z'));
+  PtyOptions o;
+  o.cwd = work.string();
+  o.unset = {"COMSPEC"};
+  o.env = {{"GLIMMON_DRIVE_C", drive.string()}, {"GLIMMON_SOUND", "off"}};
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
+  p.Type("c\r");
+  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
+  const std::regex volume("Volume in drive C (is .*|has no label) Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4}");
+  ExpectReport(work / "GLIMMON.TXT", "totals_under_1000", &volume);
+  p.Type("q\r");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
 }
 
 }  // namespace
