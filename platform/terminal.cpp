@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -95,10 +97,12 @@ std::string Capability(const char* name) {
   return s;
 }
 
-std::string ParamCapability(const char* name, int value) {
+// A capability with its parameters filled in (tiparm reads only as many
+// as the capability takes).
+std::string ParamCapability(const char* name, int a, int b = 0) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  const char* out = tiparm(s, value);
+  const char* out = tiparm(s, a, b);
   return out ? out : "";
 }
 
@@ -371,20 +375,36 @@ void EnsureUtf8CharacterType() {
     if (std::setlocale(LC_CTYPE, name) && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
 }
 
+bool Blank(const Cell& c) { return (c.ch == ' ' || c.ch == 0) && c.bg == 0; }
+
+// The last row that shows anything; 0 for an empty screen.
+int LastContentRow(const Screen& s) {
+  int last_row = 0;
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c)
+      if (!Blank(s.At(r, c))) last_row = r;
+  return last_row;
+}
+
+// Without an alternate screen the last screen simply stays; the prompt
+// that follows the program goes below what it shows, as on DOS.
+void PlaceCursorBelow(const Screen& s) {
+  int row = LastContentRow(s);  // the row below it, counted from 0
+  std::string out = row < LINES ? ParamCapability("cup", row, 0) : ParamCapability("cup", LINES - 1, 0) + "\r\n";
+  std::fflush(stdout);
+  WriteAll(out.data(), out.size());
+}
+
 // Reprints the model on the normal screen, colours included, so that it
 // stays readable in the terminal after the program; trailing blanks and
 // blank rows at the bottom are left out.
 void PrintLastScreen(const Screen& s) {
-  auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && c.bg == 0; };
-  int last_row = 0;
-  for (int r = 1; r <= Screen::kRows; ++r)
-    for (int c = 1; c <= Screen::kCols; ++c)
-      if (!blank(s.At(r, c))) last_row = r;
+  int last_row = LastContentRow(s);
   std::string out = "\r";
   for (int r = 1; r <= last_row; ++r) {
     int last_col = 0;
     for (int c = 1; c <= Screen::kCols; ++c)
-      if (!blank(s.At(r, c))) last_col = c;
+      if (!Blank(s.At(r, c))) last_col = c;
     bool styled = false;
     Look current{-1, -1, false, 0};
     for (int c = 1; c <= last_col; ++c) {
@@ -507,7 +527,11 @@ bool Terminal::Waiting(int wait_ms) {
 void Terminal::Close(const Screen* last) {
   if (!g.open) return;
   RestoreNow();
-  if (last && g.alternate_screen) PrintLastScreen(*last);
+  if (!last) return;
+  if (g.alternate_screen)
+    PrintLastScreen(*last);
+  else
+    PlaceCursorBelow(*last);
 }
 
 }  // namespace glimmon

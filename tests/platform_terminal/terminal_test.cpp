@@ -192,6 +192,8 @@ TEST_P(ProbeEnd, LastScreenStaysReadable) {
     if (p->RowText(r) == "READY") top = r;
   ASSERT_GT(top, 0) << p->Dump();
   ExpectProbeScreen(*p, top, std::string(GetParam()) == "linux" ? kEightColourShortfall : "");
+  // The shell's prompt comes on the row below the last one in use.
+  EXPECT_EQ(p->Cursor(), std::make_pair(top + ProbeColourRow(7), 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ProbeEnd, ::testing::Values("xterm-256color", "linux"),
