@@ -14,8 +14,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 Kind KindOf(std::string_view line) {
-  size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return Kind::kOther;
+  size_t first = 0;
+  while (first < line.size() && line[first] == ' ') ++first;
+  // Most lines are entries, whose first character already rules them out.
+  if (first == line.size() || (line[first] != 'D' && line[first] != 'V')) return Kind::kOther;
   std::string_view text = line.substr(first);
   if (StartsWith(text, "Directory of")) return Kind::kHeader;
   if (StartsWith(text, "Volume in")) return Kind::kVolume;

@@ -12,49 +12,62 @@ namespace glimmon {
 namespace {
 
 // The pieces of the drawing, in code page 437.
-constexpr char kFiller = '\xC4';                        // ─ lays out every slot
+constexpr char kFiller = '\xC4';                                // ─ lays out every slot
 constexpr std::string_view kLastBranch = "\xC0\xC4\xC4\xC4";    // └─── no later sibling
 constexpr std::string_view kMiddleBranch = "\xC3\xC4\xC4\xC4";  // ├─── a later sibling follows
 constexpr std::string_view kPassThrough = "\xB3   ";            // │    a level above the row's own
-constexpr char kLastMark = '\xC0';                      // └ starts a last branch
-constexpr char kBarMark = '\xB3';                       // │ a bar that may hang below it
-constexpr int kSlot = 4;
+constexpr char kLastMark = '\xC0';                              // └ starts a last branch
+constexpr char kBarMark = '\xB3';                               // │ a bar that may hang below it
+constexpr size_t kSlot = 4;
 
-// The tree lines of all rows, end to end in one text, so the passes work
-// on plain characters and the table is written once per row.
+// The tree lines of all rows end to end in one text, so that passes B and
+// C work on plain characters, level by level, without a table access each.
 struct Lines {
   std::vector<int> depth;     // by row; row 0 unused
   std::vector<size_t> start;  // where each row's line starts; one more at the end
   std::string text;
 
-  // Slot `level` of `row` (counted from 1); only drawn slots are asked for.
-  char* Slot(size_t row, int level) { return text.data() + start[row] + (level - 1) * kSlot; }
+  size_t Rows() const { return depth.size() - 1; }
+  // The first character of slot `level` (counted from 1) of `row`; only
+  // drawn slots (level <= depth) are asked for.
+  char* Slot(size_t row, int level) { return text.data() + start[row] + static_cast<size_t>(level - 1) * kSlot; }
+  // A piece replaces the slot's characters; the line keeps its length.
   void Place(size_t row, int level, std::string_view piece) {
     std::copy(piece.begin(), piece.end(), Slot(row, level));
   }
 };
 
 // Pass A: every slot filled, then the name; TreeWidth the longest line.
-void LayOut(Glimmon& g, size_t rows, Lines& lines) {
-  lines.depth.assign(rows + 1, 0);
-  lines.start.assign(rows + 2, 0);
+// The lines go into the table at once at their final length (the finished
+// ones overwrite them in place), and are then gathered for the next passes.
+void LayOut(Glimmon& g, Lines& lines) {
+  size_t rows = lines.Rows(), total = 0;
+  std::string line;
   for (size_t r = 1; r <= rows; ++r) {
-    int v = std::max(0, static_cast<int>(std::lround(NumericValue(g.BranchTable.Get(r, branch::kDepth)))));
-    lines.depth[r] = v;
+    line.assign(static_cast<size_t>(lines.depth[r]) * kSlot, kFiller);
+    line += g.BranchTable.Get(r, branch::kName);
+    g.BranchTable.Set(r, branch::kTreeLine, line);
+    total += line.size();
+    if (static_cast<float>(line.size()) > g.TreeWidth) g.TreeWidth = static_cast<float>(line.size());
+  }
+  lines.start.assign(rows + 2, 0);
+  lines.text.reserve(total);
+  for (size_t r = 1; r <= rows; ++r) {
     lines.start[r] = lines.text.size();
-    lines.text.append(static_cast<size_t>(v) * kSlot, kFiller);
-    lines.text += g.BranchTable.Get(r, branch::kName);
-    float length = static_cast<float>(lines.text.size() - lines.start[r]);
-    if (length > g.TreeWidth) g.TreeWidth = length;
+    line = g.BranchTable.Get(r, branch::kTreeLine);
+    // A line the table could not take is left undrawn rather than drawn short.
+    if (line.size() < static_cast<size_t>(lines.depth[r]) * kSlot) lines.depth[r] = 0;
+    lines.text += line;
   }
   lines.start[rows + 1] = lines.text.size();
 }
 
-// Pass B: bottom to top per level; a bar in every slot above the row's own.
-void DrawConnectors(size_t rows, int deepest, Lines& lines) {
-  for (int d = deepest; d >= 1; --d) {
+// Pass B, per level from the deepest up, rows bottom to top: the row's own
+// slot gets its branch, every slot of a level above the row's own a bar.
+void DrawConnectors(Lines& lines, int levels) {
+  for (int d = levels; d >= 1; --d) {
     bool last_sibling = true;
-    for (size_t r = rows; r >= 1; --r) {
+    for (size_t r = lines.Rows(); r >= 1; --r) {
       int v = lines.depth[r];
       if (v == d) {
         lines.Place(r, d, last_sibling ? kLastBranch : kMiddleBranch);
@@ -68,20 +81,22 @@ void DrawConnectors(size_t rows, int deepest, Lines& lines) {
   }
 }
 
-// Pass C: top to bottom per level; the bars below a last branch become
-// blanks. Only drawn slots are looked at: a row shallower than the level
-// has no slot there, and its name is never read as a piece.
-void ClearBelowLast(size_t rows, int deepest, Lines& lines) {
-  for (int d = 1; d <= deepest; ++d) {
+// Pass C, per level from 1 down, rows top to bottom: the bars below a last
+// branch become blanks. Only drawn slots are looked at: a row shallower
+// than the level has no slot there, and its name is never read or changed
+// as a piece.
+void ClearBelowLast(Lines& lines, int levels) {
+  for (int d = 1; d <= levels; ++d) {
     bool below_last = false;
-    for (size_t r = 1; r <= rows; ++r) {
+    for (size_t r = 1; r <= lines.Rows(); ++r) {
       if (lines.depth[r] < d) {
         below_last = false;
         continue;
       }
       char& first = *lines.Slot(r, d);
-      if (first == kLastMark) below_last = true;
-      else if (first == kBarMark) {
+      if (first == kLastMark) {
+        below_last = true;
+      } else if (first == kBarMark) {
         if (below_last) first = ' ';
       } else {
         below_last = false;
@@ -95,12 +110,16 @@ void ClearBelowLast(size_t rows, int deepest, Lines& lines) {
 void RefineTree(Glimmon& g, float deepest) {
   size_t rows = g.DirectoryCount > 0 ? static_cast<size_t>(std::lround(g.DirectoryCount)) : 0;
   Lines lines;
-  LayOut(g, rows, lines);
+  lines.depth.assign(rows + 1, 0);
+  for (size_t r = 1; r <= rows; ++r)
+    lines.depth[r] =
+        std::max(0, static_cast<int>(std::lround(NumericValue(g.BranchTable.Get(r, branch::kDepth)))));
   // Levels as deep as the deepest row, even if the caller's figure is short.
   int levels = std::max(0, static_cast<int>(std::lround(deepest)));
-  for (size_t r = 1; r <= rows; ++r) levels = std::max(levels, lines.depth[r]);
-  DrawConnectors(rows, levels, lines);
-  ClearBelowLast(rows, levels, lines);
+  for (int v : lines.depth) levels = std::max(levels, v);
+  LayOut(g, lines);
+  DrawConnectors(lines, levels);
+  ClearBelowLast(lines, levels);
   for (size_t r = 1; r <= rows; ++r)
     g.BranchTable.Set(r, branch::kTreeLine,
                       std::string_view(lines.text).substr(lines.start[r], lines.start[r + 1] - lines.start[r]));

@@ -1,0 +1,182 @@
+// Times the listing parser and the tree refinement (stage 80) on a large
+// listing, in process, and prints the seconds and the peak memory.
+//
+//   bench_parse                      1,000,000 entries in 100,000 directories
+//   bench_parse ENTRIES DIRECTORIES  a generated listing of that size
+//   bench_parse --listing FILE       a listing captured elsewhere
+//
+// The listing is written (or copied) into a scratch folder as GLIMMON.TMP
+// before the clock starts; the stage deletes it as it does in the program.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flow/glimmon.h"
+#include "platform/machine.h"
+#include "scan/branch_table.h"
+#include "scan/parser.h"
+
+namespace {
+
+using namespace glimmon;
+namespace fs = std::filesystem;
+
+class QuietDisplay : public Display {
+ public:
+  void Show(const Screen&, bool) override {}
+};
+
+class NoKeys : public KeySource {
+ public:
+  Key Next(int) override { return {}; }
+  bool Waiting(int) override { return false; }
+};
+
+std::string Right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// A tree in listing order: directory i (counted breadth first) has the
+// children 10i+1 .. 10i+10, so 100,000 directories reach depth 5. Every
+// directory holds its subdirectory entries and files enough to make up
+// `entries` entry lines in all.
+void WriteListing(const std::string& name, long entries, long directories) {
+  std::FILE* out = std::fopen(name.c_str(), "wb");
+  if (!out) {
+    std::perror(name.c_str());
+    std::exit(1);
+  }
+  // Given back when the listing is written, so it is not counted as the parser's.
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+  long files = entries - (directories - 1);
+  if (files < 0) files = 0;
+  std::fputs(" Volume in drive C is BENCH\r\n Volume Serial Number is 1A2B-3C4D\r\n", out);
+  struct Open {
+    long dir;
+    std::string path;
+  };
+  std::vector<Open> stack = {{0, ""}};
+  long file_total = 0;
+  long long byte_total = 0;
+  while (!stack.empty()) {
+    Open here = stack.back();
+    stack.pop_back();
+    std::fprintf(out, "\r\n Directory of C:\\%s\r\n\r\n", here.path.c_str());
+    std::vector<Open> children;
+    for (long c = 10 * here.dir + 1; c <= 10 * here.dir + 10 && c < directories; ++c) {
+      std::string name = "D" + std::to_string(c);
+      std::fprintf(out, "%-12s <DIR>     03-15-94  10:30a\r\n", name.c_str());
+      children.push_back({c, here.path.empty() ? name : here.path + "\\" + name});
+    }
+    long mine = files / directories + (here.dir < files % directories ? 1 : 0);
+    long long bytes = 0;
+    for (long f = 0; f < mine; ++f) {
+      long long size = 1000 + (f * 7919) % 100000;
+      bytes += size;
+      std::fprintf(out, "F%-7ld TXT%10lld 03-15-94  10:30a\r\n", f, size);
+    }
+    file_total += mine;
+    byte_total += bytes;
+    std::fprintf(out, "%9ld file(s) %10lld bytes\r\n",
+                 mine + static_cast<long>(children.size()), bytes);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  std::fprintf(out, "\r\n     Total files listed:\r\n%9ld file(s) %10lld bytes\r\n", file_total,
+               byte_total);
+  std::fputs(Right("", 18).c_str(), out);
+  std::fputs("  12345678 bytes free\r\n", out);
+  std::fclose(out);
+}
+
+// How many directory rows the branch table takes: the requested number,
+// or the largest it accepts.
+long RowsTheTableTakes(long wanted) {
+  ArmRecovery([](int, int) { return RecoveryAction::Skip; });
+  TextTable probe;
+  long low = 0, high = wanted;
+  probe.Create(static_cast<double>(high), branch::kLastColumn);
+  if (probe.LastRow() == high) return high;
+  while (low < high) {
+    long mid = (low + high + 1) / 2;
+    probe.Create(0, 0);
+    probe.Create(static_cast<double>(mid), branch::kLastColumn);
+    if (probe.LastRow() == mid) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long entries = 1000000, directories = 100000;
+  std::string given;
+  if (argc == 3 && std::string(argv[1]) == "--listing") {
+    given = fs::absolute(argv[2]).string();
+  } else if (argc == 3) {
+    entries = std::atol(argv[1]);
+    directories = std::atol(argv[2]);
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: %s [ENTRIES DIRECTORIES | --listing FILE]\n", argv[0]);
+    return 2;
+  }
+  if (given.empty()) {
+    long rows = RowsTheTableTakes(directories);
+    if (rows < directories) {
+      std::printf("The branch table takes at most %ld directory rows; measuring %ld entries in %ld "
+                  "directories instead of %ld.\n",
+                  rows, entries, rows, directories);
+      directories = rows;
+    }
+  }
+
+  std::string scratch = (fs::temp_directory_path() / "glimmon-bench-XXXXXX").string();
+  if (!::mkdtemp(scratch.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  fs::current_path(scratch);
+  if (given.empty()) WriteListing("GLIMMON.TMP", entries, directories);
+  else fs::copy_file(given, "GLIMMON.TMP");
+  double megabytes = static_cast<double>(fs::file_size("GLIMMON.TMP")) / 1e6;
+
+  QuietDisplay display;
+  NoKeys keys;
+  Console console(display, keys);
+  Interpreter interpreter;
+  FixedClock clock("03-15-1994", "14:05:09");
+  Printer printer(OpenPrinterPort(scratch + "/printer.out"));
+  RecordingSpeaker speaker;
+  Machine machine{console, interpreter, clock, printer, speaker};
+  Glimmon g(machine);
+  g.DriveSpec = "C:";
+  g.BranchTable.Create(1, 1);
+  int failures = 0;
+  ArmRecovery([&failures](int, int) {
+    ++failures;
+    return RecoveryAction::Skip;
+  });
+
+  auto start = std::chrono::steady_clock::now();
+  ParseListing(g);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+
+  fs::current_path("/");
+  fs::remove_all(scratch);
+  std::printf("listing: %.1f MB, %.0f directories, longest tree line %.0f characters\n", megabytes,
+              g.DirectoryCount, g.TreeWidth);
+  std::printf("parse + tree refinement: %.3f s\n", seconds);
+  std::printf("peak memory (RSS): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (failures) std::printf("failures handed to the recovery: %d\n", failures);
+  return failures ? 1 : 0;
+}
