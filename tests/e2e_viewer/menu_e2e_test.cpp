@@ -63,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A chain of 14 nested directories whose deepest name is `name`: its tree
 // line is 56 + the name's length, the totals stay under 1,000 bytes, so the
 // report is 70 + the name's length wide.
-std::vector<ListedDir> DeepDrive(const std::string& name) {
-  std::vector<ListedDir> dirs{{"", 1}};
+std::vector<DriveDir> DeepDrive(const std::string& name) {
+  std::vector<DriveDir> dirs{{"", 1}};
   std::string path;
   for (int depth = 1; depth <= 14; ++depth) {
-    path += (depth > 1 ? "\\" : "") + (depth < 14 ? "LEVEL" + std::to_string(depth) : name);
+    path += (depth > 1 ? "/" : "") + (depth < 14 ? "LEVEL" + std::to_string(depth) : name);
     dirs.push_back({path, 1});
   }
   return dirs;

@@ -9,25 +9,6 @@
 namespace glimmon::testing {
 namespace {
 
-std::string PadLeft(const std::string& s, size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-std::string PadRight(const std::string& s, size_t width) {
-  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
-
-// An entry line: name and extension, size or <DIR>, date and time; the
-// time's colon stands in column 36, where the parser looks for it.
-std::string Entry(const std::string& name, const std::string& ext, const std::string& size) {
-  return PadRight(PadRight(name, 8) + " " + ext, 12) + PadLeft(size, 11) + " 03-15-94 12:00p\r\n";
-}
-
-// "  n file(s)  bytes bytes": the byte count ends in column 28.
-std::string Summary(long long files, long long bytes) {
-  return PadLeft(std::to_string(files), 9) + " file(s)" + PadLeft(std::to_string(bytes), 11) +
-         " bytes\r\n";
-}
-
 std::string Trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -35,30 +16,8 @@ std::string Trimmed(std::string s) {
 
 }  // namespace
 
-std::string DosListing(const std::vector<ListedDir>& dirs) {
-  std::string out = "\r\n Volume in drive C is FIXTURE\r\n Volume Serial Number is 1A2B-3C4D\r\n";
-  long long files = 0, bytes = 0;
-  for (const ListedDir& d : dirs) {
-    out += "\r\n Directory of C:\\" + d.path + "\r\n\r\n";
-    if (!d.path.empty()) out += Entry(".", "", "<DIR>") + Entry("..", "", "<DIR>");
-    // Subdirectory entries carry <DIR> and are not counted as files.
-    std::string prefix = d.path.empty() ? "" : d.path + "\\";
-    for (const ListedDir& sub : dirs)
-      if (sub.path.size() > prefix.size() && sub.path.compare(0, prefix.size(), prefix) == 0 &&
-          sub.path.find('\\', prefix.size()) == std::string::npos)
-        out += Entry(sub.path.substr(prefix.size()), "", "<DIR>");
-    out += Entry("DATA", "BIN", std::to_string(d.bytes));
-    out += Summary(1, d.bytes);
-    ++files;
-    bytes += d.bytes;
-  }
-  out += "\r\n     Total files listed:\r\n" + Summary(files, bytes) +
-         "                     1234567 bytes free\r\n";
-  return out;
-}
-
-std::vector<ListedDir> FlatDrive(int count) {
-  std::vector<ListedDir> dirs{{""}};
+std::vector<DriveDir> FlatDrive(int count) {
+  std::vector<DriveDir> dirs{{""}};
   for (int i = 1; i < count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "DIR%02d", i);
@@ -67,20 +26,22 @@ std::vector<ListedDir> FlatDrive(int count) {
   return dirs;
 }
 
-Session::Session(const std::vector<ListedDir>& dirs) {
-  interpreter_ = std::make_unique<FixtureInterpreter>(
-      dir_.path() / "interpreter", "\r\nMS-DOS Version 6.22\r\n\r\n",
-      FixtureInterpreter::Dir::kWrites, DosListing(dirs));
+Session::Session(const std::vector<DriveDir>& dirs) {
+  const std::filesystem::path drive = dir_.path() / "drive", work = dir_.path() / "work";
+  for (const DriveDir& d : dirs)
+    dir_.Write("drive/" + (d.path.empty() ? "" : d.path + "/") + "DATA.BIN", std::string(d.bytes, 'x'));
+  std::filesystem::create_directories(work);
   PtyOptions options;
-  options.cwd = dir_.path().string();
-  options.env = {{"COMSPEC", interpreter_->Path()},
+  options.cwd = work.string();
+  options.unset = {"COMSPEC"};  // the bundled interpreter
+  options.env = {{"GLIMMON_DRIVE_C", drive.string()},
                  {"GLIMMON_SOUND", (dir_.path() / "sound.wav").string()},
                  {"GLIMMON_PRINTER", (dir_.path() / "printer.out").string()}};
   program_ = std::make_unique<PtyProgram>(options);
   if (!program_->WaitForText("enter the letter of the drive")) return;
   program_->Type("c\r");
   if (!program_->WaitForText(kMenuPrompt)) return;
-  std::string text = dir_.Read("GLIMMON.TXT");
+  std::string text = dir_.Read("work/GLIMMON.TXT");
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find("\r\n", at);
     if (end == std::string::npos) end = text.size();

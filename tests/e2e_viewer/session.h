@@ -1,7 +1,7 @@
-// A GLIMMON run in the real terminal, brought to its main menu: a stand-in
-// command interpreter answers VER and hands over a DOS listing of the
-// directories asked for, the program scans it and writes GLIMMON.TXT, and
-// the test drives the menu and the viewer with the terminal's own keys.
+// A GLIMMON run in the real terminal, brought to its main menu: drive C: is
+// a directory tree made for the test, listed by the bundled command
+// interpreter; the program scans it and writes GLIMMON.TXT, and the test
+// drives the menu and the viewer with the terminal's own keys.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -9,25 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
 
 namespace glimmon::testing {
 
-// A directory of the listing: its path below the root ("" the root,
-// "DOS\\TEMP" a subdirectory) and the bytes of the one file in it.
-struct ListedDir {
+// A directory of the drive: its path below the root ("" the root, "DOS/TEMP"
+// a subdirectory) and the size of the one file in it.
+struct DriveDir {
   std::string path;
-  long long bytes = 100;
+  int bytes = 100;
 };
 
-// The listing DIR C:\*.* /s writes for `dirs` (in listing order: each
-// directory before its subdirectories).
-std::string DosListing(const std::vector<ListedDir>& dirs);
-
 // The root and `count` - 1 subdirectories DIR01, DIR02, ... below it.
-std::vector<ListedDir> FlatDrive(int count);
+std::vector<DriveDir> FlatDrive(int count);
 
 inline const std::string kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)?";
 inline const std::string kLongBar =
@@ -38,7 +33,7 @@ class Session {
  public:
   // Starts GLIMMON and answers the drive prompt; Ready() tells whether the
   // menu prompt came.
-  explicit Session(const std::vector<ListedDir>& dirs);
+  explicit Session(const std::vector<DriveDir>& dirs);
   bool Ready() const { return ready_; }
   PtyProgram& p() { return *program_; }
 
@@ -60,7 +55,6 @@ class Session {
   long FastSamples() const;
 
   TempDir dir_;
-  std::unique_ptr<FixtureInterpreter> interpreter_;
   std::unique_ptr<PtyProgram> program_;
   std::vector<std::string> report_;  // UTF-8
   long fast_at_menu_ = 0;
