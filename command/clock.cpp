@@ -1,12 +1,27 @@
 #include "command/clock.h"
 
+#include <atomic>
+#include <ctime>
+
 namespace glimmon::command {
 namespace {
 
 constexpr int64_t kDay = 86400;
-constexpr size_t kSlots = 4096;  // about eleven years of distinct days
+constexpr size_t kSlots = 1 << 14;  // some 44 years of distinct days
+
+// One slot per day: bits 63-32 the day, bit 31 "filled", bit 30 "one offset
+// all day long", bits 29-0 the offset in seconds plus 2^29. A slot is one
+// atomic word, so threads that race to fill it agree on what they read.
+std::atomic<uint64_t> g_days[kSlots];
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+int32_t OffsetAt(int64_t utc_seconds) {
+  time_t t = static_cast<time_t>(utc_seconds);
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) return 0;
+  return static_cast<int32_t>(tm.tm_gmtoff);
+}
 
 }  // namespace
 
@@ -27,24 +42,20 @@ LocalTime CivilFromSeconds(int64_t seconds) {
                    static_cast<int>(rest / 3600), static_cast<int>(rest % 3600 / 60)};
 }
 
-LocalClock::LocalClock() : slots_(kSlots) {}
-
-int32_t LocalClock::OffsetAt(int64_t utc_seconds) {
-  time_t t = static_cast<time_t>(utc_seconds);
-  struct tm tm;
-  if (!localtime_r(&t, &tm)) return 0;
-  return static_cast<int32_t>(tm.tm_gmtoff);
-}
-
-LocalTime LocalClock::At(int64_t utc_seconds) {
+LocalTime LocalTimeOf(int64_t utc_seconds) {
+  constexpr uint64_t kFilled = 1ULL << 31, kUniform = 1ULL << 30, kBias = 1ULL << 29;
   int64_t day = FloorDiv(utc_seconds, kDay);
-  Slot& slot = slots_[static_cast<uint64_t>(day) % kSlots];
-  if (slot.day != day) {
-    slot.day = day;
-    slot.offset = OffsetAt(day * kDay);
-    slot.uniform = OffsetAt(day * kDay + kDay - 1) == slot.offset;
+  const uint64_t tag = static_cast<uint64_t>(static_cast<uint32_t>(day)) << 32;
+  std::atomic<uint64_t>& slot = g_days[static_cast<uint32_t>(day) % kSlots];
+  uint64_t v = slot.load(std::memory_order_relaxed);
+  if ((v & kFilled) == 0 || (v & ~0xFFFFFFFFULL) != tag) {
+    int32_t first = OffsetAt(day * kDay);
+    bool uniform = OffsetAt(day * kDay + kDay - 1) == first;
+    v = tag | kFilled | (uniform ? kUniform : 0) | (static_cast<uint64_t>(first + static_cast<int64_t>(kBias)) & (kUniform - 1));
+    slot.store(v, std::memory_order_relaxed);
   }
-  int32_t offset = slot.uniform ? slot.offset : OffsetAt(utc_seconds);
+  int64_t offset = (v & kUniform) ? static_cast<int64_t>(v & (kUniform - 1)) - static_cast<int64_t>(kBias)
+                                  : OffsetAt(utc_seconds);
   return CivilFromSeconds(utc_seconds + offset);
 }
 

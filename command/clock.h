@@ -3,8 +3,6 @@
 // hold a change of offset (daylight saving) go back to the C library.
 #pragma once
 #include <cstdint>
-#include <ctime>
-#include <vector>
 
 namespace glimmon::command {
 
@@ -15,20 +13,8 @@ struct LocalTime {
 // Civil date and time of `seconds` counted from 1970-01-01 00:00 (no zone).
 LocalTime CivilFromSeconds(int64_t seconds);
 
-// One per thread: the cache is not shared.
-class LocalClock {
- public:
-  LocalClock();
-  LocalTime At(int64_t utc_seconds);
-
- private:
-  struct Slot {
-    int64_t day = INT64_MIN;
-    int32_t offset = 0;
-    bool uniform = false;  // one offset all day long
-  };
-  static int32_t OffsetAt(int64_t utc_seconds);
-  std::vector<Slot> slots_;
-};
+// The local time of a file time, in the zone the process runs in (TZ).
+// Safe to call from several threads: they share one cache.
+LocalTime LocalTimeOf(int64_t utc_seconds);
 
 }  // namespace glimmon::command

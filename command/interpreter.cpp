@@ -8,6 +8,7 @@
 #include <cctype>
 #include <clocale>
 #include <csignal>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,7 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
 
 int InterpreterMain(int argc, char** argv) {
   std::setlocale(LC_COLLATE, "");
+  tzset();
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write failure
   // Each directory being listed holds a descriptor while its subdirectories
   // wait; allow as many as the system lets us.

@@ -207,8 +207,8 @@ void Lister::FormatFull(DirNode& node) {
   const bool lower = config_.options.lower;
   if (!node.drive_root && config_.pattern.MatchesAll() &&
       config_.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"))) {
-    AppendEntry(out, ".", "", true, 0, clock_.At(node.mtime));
-    AppendEntry(out, "..", "", true, 0, clock_.At(node.parent_mtime));
+    AppendEntry(out, ".", "", true, 0, LocalTimeOf(node.mtime));
+    AppendEntry(out, "..", "", true, 0, LocalTimeOf(node.parent_mtime));
     node.shown += 2;
   }
   std::string name, ext;
@@ -222,7 +222,7 @@ void Lister::FormatFull(DirNode& node) {
     ext.clear();
     AppendLower(name, aliases_[i].Name(), lower);
     AppendLower(ext, aliases_[i].Ext(), lower);
-    AppendEntry(out, name, ext, dir, e.size, clock_.At(e.mtime));
+    AppendEntry(out, name, ext, dir, e.size, LocalTimeOf(e.mtime));
   }
   AppendSummary(out, node.files, node.bytes);
 }

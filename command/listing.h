@@ -90,7 +90,6 @@ class Lister {
   int Compare(const char* a, const char* b) const;
 
   const ListingConfig& config_;
-  LocalClock clock_;
   ShortNames short_names_;
   std::vector<char> dents_;
   std::vector<Entry> entries_;

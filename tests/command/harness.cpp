@@ -1,0 +1,240 @@
+#include "tests/command/harness.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace glimmon::command::testing {
+namespace {
+
+bool Dropped(const std::string& var) {
+  static const char* const kPrefixes[] = {"GLIMMON_DRIVE_", "GLIMMON_COMMAND_", "LC_", "LANG=", "TZ="};
+  for (const char* p : kPrefixes)
+    if (var.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  size_t e = s.find_last_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+Outcome RunProgram(const std::vector<std::string>& args, const RunOptions& options) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (!Dropped(*e)) env.push_back(*e);
+  env.push_back("LC_ALL=C");
+  env.push_back("TZ=UTC0");
+  for (const auto& [name, value] : options.env) {
+    std::erase_if(env, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+    env.push_back(name + "=" + value);
+  }
+  std::vector<char*> argv, envp;
+  std::string program = GLIMMON_COMMAND_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> arg_copy = args;
+  for (auto& a : arg_copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.as_nobody && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Outcome run;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open_fds = 2;
+  char buf[65536];
+  while (open_fds > 0) {
+    if (poll(fds, 2, 60000) <= 0) {
+      ADD_FAILURE() << "glimmon-command did not finish within a minute";
+      kill(pid, SIGKILL);
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      } else {
+        (i == 0 ? run.out : run.err).append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int status;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+RunOptions WithEnv(const std::string& name, const std::string& value) {
+  RunOptions o;
+  o.env.emplace_back(name, value);
+  return o;
+}
+
+RunOptions AsNobody() {
+  RunOptions o;
+  o.as_nobody = true;
+  return o;
+}
+
+Outcome RunLine(const std::string& line, const std::string& drive_x, RunOptions options) {
+  options.env.emplace_back("GLIMMON_DRIVE_X", drive_x);
+  return RunProgram({"/C", line}, options);
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/glimmon-command-test-XXXXXX";
+  if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+  path_ = tmpl;
+  chmod(path_.c_str(), 0755);  // a test may run the program as nobody
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
+  }
+  // Directories made unreadable are not visited above; open them up level by level.
+  for (int round = 0; round < 8; ++round) {
+    std::filesystem::remove_all(path_, ec);
+    if (!ec) return;
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      chmod(it->path().c_str(), 0755);
+    chmod(path_.c_str(), 0755);
+  }
+}
+
+int64_t Utc(const std::string& when) {
+  struct tm tm = {};
+  if (!strptime(when.c_str(), "%Y-%m-%d %H:%M", &tm)) ADD_FAILURE() << "bad time " << when;
+  return static_cast<int64_t>(timegm(&tm));
+}
+
+void MakeDir(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0) ADD_FAILURE() << "mkdir " << path << ": " << std::strerror(errno);
+}
+
+void MakeFile(const std::string& path, uint64_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
+    ADD_FAILURE() << "file " << path << ": " << std::strerror(errno);
+  if (fd >= 0) close(fd);
+}
+
+void MakeSymlink(const std::string& target, const std::string& path) {
+  if (symlink(target.c_str(), path.c_str()) != 0) ADD_FAILURE() << "symlink " << path;
+}
+
+void MakeFifo(const std::string& path) {
+  if (mkfifo(path.c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << path;
+}
+
+void SetTime(const std::string& path, int64_t t) {
+  timespec ts[2] = {{static_cast<time_t>(t), 0}, {static_cast<time_t>(t), 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0)
+    ADD_FAILURE() << "utimensat " << path << ": " << std::strerror(errno);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "text does not end in CR LF: ..." << text.substr(start, 80);
+      break;
+    }
+    std::string line = text.substr(start, end - start);
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray CR or LF in: " << line;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+Parsed ParseListing(const std::string& text) {
+  Parsed p;
+  std::vector<std::string> lines = Lines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.find("Volume in") != std::string::npos) p.volume = l;
+    if (l.find("Volume Serial") != std::string::npos) p.serial = l;
+    if (size_t at = l.find("Directory of "); at != std::string::npos) {
+      p.dirs.push_back({});
+      p.dirs.back().header = l.substr(at + 13);
+    }
+    if (l.size() >= 36 && l[35] == ':' && !p.dirs.empty()) {
+      if (l.find("<DIR>") != std::string::npos)
+        ++p.dirs.back().dirs;
+      else
+        ++p.dirs.back().files;
+    }
+    if (l.find("file(s)") != std::string::npos && !p.dirs.empty()) {
+      std::string bytes = Trim(l.substr(18));
+      p.dirs.back().bytes = bytes.substr(0, bytes.find(' '));
+      p.dirs.back().summary_files = std::strtoull(l.substr(0, 9).c_str(), nullptr, 10);
+    }
+    if (l.find("Total files listed:") != std::string::npos && i + 1 < lines.size()) {
+      const std::string& t = lines[++i];
+      p.total_bytes = Trim(t.substr(18));
+      p.total_bytes = p.total_bytes.substr(0, p.total_bytes.find(' '));
+      p.total_files = std::strtoull(t.substr(0, 9).c_str(), nullptr, 10);
+    }
+    if (l.size() > 11 && l.compare(l.size() - 11, 11, " bytes free") == 0) p.has_free_line = true;
+  }
+  return p;
+}
+
+}  // namespace glimmon::command::testing

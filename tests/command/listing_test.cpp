@@ -1,0 +1,147 @@
+// The recursive listing as GLIMMON asks for it, on real trees: the exact
+// bytes of a small fixture, unreadable directories and file system borders.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/command/harness.h"
+
+namespace glimmon::command::testing {
+namespace {
+
+const std::string kListAll = "DIR X:\\*.* /-p /-w /a /-o /s /-b /-l";
+
+// Root: a hidden file, a long name, an empty directory, a FIFO, a symbolic
+// link to a directory, a plain file, and a subdirectory two levels deep.
+void BuildSmallTree(const TempDir& t) {
+  MakeFile(t / ".hidden", 3);
+  MakeFile(t / "Big File Name.data", 100);
+  MakeDir(t / "empty");
+  MakeFifo(t / "fifo");
+  MakeSymlink("sub", t / "link-to-sub");
+  MakeFile(t / "readme.txt", 12);
+  MakeDir(t / "sub");
+  MakeFile(t / "sub/a.c", 1);
+  MakeDir(t / "sub/deeper");
+  MakeFile(t / "sub/deeper/z.bin", 2000);
+  SetTime(t / ".hidden", Utc("2020-01-02 03:04"));
+  SetTime(t / "Big File Name.data", Utc("2021-06-30 12:00"));
+  SetTime(t / "fifo", Utc("2018-07-08 23:59"));
+  SetTime(t / "link-to-sub", Utc("2017-01-01 09:30"));
+  SetTime(t / "readme.txt", Utc("1999-12-31 13:01"));
+  SetTime(t / "sub/a.c", Utc("2010-10-10 10:10"));
+  SetTime(t / "sub/deeper/z.bin", Utc("2008-08-08 08:08"));
+  // Directories last: filling them moves their times.
+  SetTime(t / "sub/deeper", Utc("2023-03-03 15:15"));
+  SetTime(t / "sub", Utc("2022-02-02 02:02"));
+  SetTime(t / "empty", Utc("2019-05-05 00:00"));
+  SetTime(t.path(), Utc("2024-04-04 04:04"));
+}
+
+// The fixture is kept with LF line ends for reading; the listing has CR LF.
+std::string Expected(const std::string& name) {
+  std::string text = ReadFile(std::string(GLIMMON_SOURCE_DIR) + "/tests/command/fixtures/" + name);
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  return crlf;
+}
+
+TEST(Listing, SmallTreeIsExactlyTheFixture) {
+  TempDir t;
+  BuildSmallTree(t);
+  Outcome run = RunLine(kListAll, t.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The volume lines and the free space belong to the machine; the rest is fixed.
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"( Volume in drive X (is .+|has no label))"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"( Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4})"))) << lines[1];
+  EXPECT_EQ(lines[2], "");
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"( {18}[ 0-9]{9}[0-9]+ bytes free)"))) << lines.back();
+  size_t body_start = lines[0].size() + lines[1].size() + 6;
+  size_t body_end = run.out.size() - lines.back().size() - 2;
+  EXPECT_EQ(run.out.substr(body_start, body_end - body_start), Expected("small_tree.txt"));
+}
+
+TEST(Listing, ParallelAndSingleThreadedWalksAgree) {
+  TempDir t;
+  BuildSmallTree(t);
+  // A wider tree, so that several workers have directories to take.
+  for (int i = 0; i < 40; ++i) {
+    std::string d = t / ("d" + std::to_string(i));
+    MakeDir(d);
+    for (int j = 0; j < i % 7; ++j) {
+      MakeDir(d + "/s" + std::to_string(j));
+      MakeFile(d + "/s" + std::to_string(j) + "/f", static_cast<uint64_t>(i * j));
+    }
+  }
+  Outcome one = RunLine(kListAll, t.path(), WithEnv("GLIMMON_COMMAND_THREADS", "1"));
+  Outcome many = RunLine(kListAll, t.path(), WithEnv("GLIMMON_COMMAND_THREADS", "8"));
+  ASSERT_EQ(one.status, 0);
+  ASSERT_EQ(many.status, 0);
+  // Only the free space may differ between two runs.
+  auto body = [](const std::string& s) { return s.substr(0, s.rfind("\r\n", s.size() - 3)); };
+  EXPECT_EQ(body(one.out), body(many.out));
+}
+
+TEST(Listing, UnreadableDirectoriesKeepHeaderAndZeroSummary) {
+  TempDir t;
+  MakeDir(t / "a-closed");
+  MakeFile(t / "a-closed/secret", 5);
+  MakeDir(t / "b-unsearchable");  // may be read, not searched: no stat works
+  MakeFile(t / "b-unsearchable/hidden-size", 7);
+  MakeDir(t / "c-open");
+  MakeFile(t / "c-open/visible", 9);
+  chmod((t / "a-closed").c_str(), 0);
+  chmod((t / "b-unsearchable").c_str(), 0444);
+  if (geteuid() != 0 && access((t / "a-closed").c_str(), R_OK) == 0) GTEST_SKIP() << "permissions not enforced here";
+
+  Outcome run = RunLine(kListAll, t.path(), AsNobody());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(" Directory of X:\\a-closed\r\n"
+                         "\r\n"
+                         "        0 file(s)          0 bytes\r\n"
+                         "\r\n"
+                         " Directory of X:\\b-unsearchable\r\n"
+                         "\r\n"
+                         "        0 file(s)          0 bytes\r\n"
+                         "\r\n"
+                         " Directory of X:\\c-open\r\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("        1 file(s)          9 bytes\r\n"), std::string::npos);
+  // One line on stderr for each, naming the directory.
+  std::vector<std::string> err;
+  for (size_t s = 0, e; (e = run.err.find('\n', s)) != std::string::npos; s = e + 1)
+    err.push_back(run.err.substr(s, e - s));
+  ASSERT_EQ(err.size(), 2u) << run.err;
+  EXPECT_NE(err[0].find("X:\\a-closed"), std::string::npos);
+  EXPECT_NE(err[1].find("X:\\b-unsearchable"), std::string::npos);
+  Parsed p = ParseListing(run.out);
+  EXPECT_EQ(p.total_files, 1u);
+  EXPECT_EQ(p.total_bytes, "9");
+}
+
+TEST(Listing, MountPointsAreListedButNotEntered) {
+  // /dev/pts and /dev/shm are file systems of their own below /dev.
+  struct stat dev, pts;
+  if (stat("/dev", &dev) != 0 || stat("/dev/pts", &pts) != 0 || dev.st_dev == pts.st_dev)
+    GTEST_SKIP() << "/dev/pts is not a mount point here";
+  Outcome run = RunLine("DIR X:\\*.* /a /s", "/dev");
+  ASSERT_NE(run.out.find("\r\nPTS          <DIR>     "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Directory of X:\\pts"), std::string::npos);
+  Parsed p = ParseListing(run.out);
+  ASSERT_FALSE(p.dirs.empty());
+  EXPECT_EQ(p.dirs[0].header, "X:\\");
+}
+
+}  // namespace
+}  // namespace glimmon::command::testing
