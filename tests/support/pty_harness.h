@@ -26,7 +26,8 @@ inline constexpr std::chrono::milliseconds kPtyTimeout = 20s;
 struct PtyOptions {
   std::string program = GLIMMON_BINARY;
   std::vector<std::string> args;
-  // Set (or, with an empty value and `unset`, removed) in the child.
+  // The child's environment is the test's, with `env` set over it and the
+  // names in `unset` removed (LINES and COLUMNS are always removed).
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unset;
   std::string cwd;                    // empty: the test's own
