@@ -2,6 +2,7 @@
 // real terminal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Answer {
   std::string typed;
   Then then;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
+
 
 class MenuAnswersInTerminal : public ::testing::TestWithParam<Answer> {};
 

@@ -2,6 +2,7 @@
 // test, and the credits screen it leaves behind.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "flow/contact.h"
@@ -51,6 +52,9 @@ struct Answer {
   std::string typed;
   Then then;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
+
 
 class MenuAnswers : public ::testing::TestWithParam<Answer> {};
 

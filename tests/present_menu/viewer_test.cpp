@@ -2,6 +2,7 @@
 // the view, and when it sounds.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,9 @@ struct KeyCase {
   int top;   // report line on row 2 afterwards
   int cues;  // cue 3 sounded this often
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ViewerKeys : public Viewer, public ::testing::WithParamInterface<KeyCase> {};
 
