@@ -1,0 +1,103 @@
+// Odd names on disk: what the directory header and the entry line make of
+// them, and that none of them can pose as a line of the listing.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/command/harness.h"
+
+namespace glimmon::command::testing {
+namespace {
+
+struct OddName {
+  std::string name;    // bytes on disk
+  std::string header;  // header text after "X:\", in code page 437
+  std::string alias;   // columns 1-12 of its entry line
+};
+
+std::string LongName() {
+  std::string s;
+  for (int i = 0; i < 20; ++i) s += "Long name ";
+  return s;  // 200 characters
+}
+
+const OddName kOddNames[] = {
+    {"with space", "with space", "WITHSP~1    "},
+    {"file(s)", "file?s)", "FILE(S)     "},
+    {"Volume in", "Volume?in", "VOLUME~1    "},
+    {"Directory of", "Directory?of", "DIRECT~1    "},
+    {"Total files listed:", "Total files listed?", "TOTALF~1    "},
+    {"<DIR>", "?DIR>", "_DIR_~1     "},
+    {"12:30", "12?30", "12_30~1     "},
+    {"back\\slash", "back?slash", "BACK_S~1    "},
+    {"cr\rname", "cr?name", "CR_NAM~1    "},
+    {"lf\nname", "lf?name", "LF_NAM~1    "},
+    {"tab\tname", "tab?name", "TAB_NA~1    "},
+    {"bad\xff\xfename", "bad??name", "BAD__N~1    "},
+    {"caf\xc3\xa9", "caf\x82", "CAF\x90        "},  // é
+    {"box\xe2\x94\x80line", "box\xc4line", "BOX_LI~1    "},                      // ─
+    {"\xc3\xb1" "and\xc3\xba \xc2\xa3", "\xa4" "and\xa3 \x9c", "\xa5" "ANDU_~1    "},  // ñandú £
+    {LongName(), LongName(), "LONGNA~1    "},
+};
+
+size_t CountLines(const std::vector<std::string>& lines, const std::string& mark) {
+  size_t n = 0;
+  for (const auto& l : lines) n += l.find(mark) != std::string::npos;
+  return n;
+}
+
+class OddNames : public ::testing::TestWithParam<OddName> {};
+
+TEST_P(OddNames, HeaderAndEntryShowTheNameSafely) {
+  const OddName& c = GetParam();
+  TempDir t;
+  MakeDir(t / c.name);
+  MakeFile(t / c.name + "/x", 1);
+  Outcome run = RunLine("DIR X:\\*.* /-p /-w /a /-o /s /-b /-l", t.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines = Lines(run.out);  // also: no stray CR or LF
+
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " Directory of X:\\" + c.header), lines.end())
+      << run.out;
+  bool entry = false;
+  for (const auto& l : lines)
+    entry = entry || (l.compare(0, 12, c.alias) == 0 && l.find("<DIR>") == 13);
+  EXPECT_TRUE(entry) << run.out;
+
+  // Exactly the marks the listing itself writes, and a parse that sees one
+  // file in the named directory and none anywhere else.
+  EXPECT_EQ(CountLines(lines, "Volume in"), 1u);
+  EXPECT_EQ(CountLines(lines, "Volume Serial"), 1u);
+  EXPECT_EQ(CountLines(lines, "Directory of"), 2u);
+  EXPECT_EQ(CountLines(lines, "file(s)"), 3u);
+  EXPECT_EQ(CountLines(lines, "Total files listed:"), 1u);
+  Parsed p = ParseListing(run.out);
+  ASSERT_EQ(p.dirs.size(), 2u);
+  EXPECT_EQ(p.dirs[0].files, 0u);
+  EXPECT_EQ(p.dirs[1].files, 1u);
+  EXPECT_EQ(p.dirs[1].bytes, "1");
+  EXPECT_EQ(p.dirs[1].header, "X:\\" + c.header);
+  EXPECT_EQ(std::count(p.dirs[1].header.begin(), p.dirs[1].header.end(), '\\'), 1);
+  EXPECT_EQ(p.volume.rfind(" Volume in drive X ", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OddNames, ::testing::ValuesIn(kOddNames));
+
+TEST(Names, AliasesInOneDirectoryAreUnique) {
+  TempDir t;
+  const std::vector<std::string> names = {"README.TXT", "readme.txt", "Readme.Txt",
+                                          "report one.txt", "report two.txt", "REPORT~1.TXT"};
+  for (const auto& n : names) MakeFile(t / n, 1);
+  Outcome run = RunLine("DIR X:\\*.* /a", t.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> aliases;
+  for (const auto& l : Lines(run.out))
+    if (l.size() == 39 && l[35] == ':') aliases.push_back(l.substr(0, 12));
+  // Byte order: "README.TXT" "REPORT~1.TXT" "Readme.Txt" "readme.txt" "report one.txt" "report two.txt".
+  EXPECT_EQ(aliases, (std::vector<std::string>{"README   TXT", "REPORT~1 TXT", "README~1 TXT",
+                                               "README~2 TXT", "REPORT~2 TXT", "REPORT~3 TXT"}));
+}
+
+}  // namespace
+}  // namespace glimmon::command::testing

@@ -1,0 +1,142 @@
+// Per-directory bytes and file counts of a generated tree, checked against
+// du and find, which know nothing of the listing's layout.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/command/harness.h"
+
+namespace glimmon::command::testing {
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// A tree with every kind of entry: files of many sizes, hard links, links to
+// files, to directories and to nothing, FIFOs, hidden and empty directories.
+void BuildRandomTree(const std::string& root, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  std::vector<std::string> dirs = {root};
+  std::vector<std::string> files;
+  for (int i = 0; i < 120; ++i) {
+    std::string name = (pick(6) == 0 ? ".hid " : "dir ") + std::to_string(i);
+    dirs.push_back(dirs[pick(dirs.size())] + "/" + name);
+    MakeDir(dirs.back());
+  }
+  for (int i = 0; i < 1500; ++i) {
+    const std::string& d = dirs[pick(dirs.size() / 2 + 1) * 2 % dirs.size()];  // some stay empty
+    std::string path = d + "/" + (pick(8) == 0 ? ".f" : "f ") + std::to_string(i) +
+                       (pick(2) ? ".dat" : "");
+    switch (pick(20)) {
+      case 0:
+        if (!files.empty() && link(files[pick(files.size())].c_str(), path.c_str()) == 0) break;
+        [[fallthrough]];
+      default:
+        MakeFile(path, pick(4) == 0 ? 0 : rng() % 200000);
+        files.push_back(path);
+        break;
+      case 1: MakeSymlink(dirs[pick(dirs.size())], path); break;
+      case 2: MakeSymlink("nowhere/" + std::to_string(i), path); break;
+      case 3: MakeFifo(path); break;
+    }
+  }
+}
+
+TEST(Oracle, EveryDirectoryAgreesWithDuAndFind) {
+  TempDir t;
+  BuildRandomTree(t.path(), 4);
+  Outcome run = RunLine("DIR X:\\*.* /-p /-w /a /-o /s /-b /-l", t.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  Parsed listing = ParseListing(run.out);
+
+  // du -S counts a directory's own size too; that is taken off again.
+  std::map<std::string, uint64_t> bytes, files;
+  std::string du = Shell("du -x -l -S -b --apparent-size '" + t.path() + "'");
+  for (size_t s = 0, e; (e = du.find('\n', s)) != std::string::npos; s = e + 1) {
+    std::string line = du.substr(s, e - s);
+    size_t tab = line.find('\t');
+    std::string path = line.substr(tab + 1);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    bytes[path] = std::stoull(line.substr(0, tab)) - static_cast<uint64_t>(st.st_size);
+    files[path];
+  }
+  std::string found = Shell("find '" + t.path() + "' -xdev ! -type d -printf '%h\\n'");
+  uint64_t all_files = 0;
+  for (size_t s = 0, e; (e = found.find('\n', s)) != std::string::npos; s = e + 1, ++all_files)
+    ++files[found.substr(s, e - s)];
+
+  ASSERT_EQ(listing.dirs.size(), bytes.size());
+  uint64_t all_bytes = 0;
+  for (const ParsedDir& d : listing.dirs) {
+    std::string path = t.path();
+    if (d.header.size() > 3) path += "/" + d.header.substr(3);
+    std::replace(path.begin() + static_cast<long>(t.path().size()), path.end(), '\\', '/');
+    ASSERT_TRUE(bytes.count(path)) << d.header;
+    EXPECT_EQ(d.bytes, std::to_string(bytes[path])) << d.header;
+    EXPECT_EQ(d.files, files[path]) << d.header;
+    EXPECT_EQ(d.summary_files, files[path]) << d.header;
+    all_bytes += bytes[path];
+  }
+  EXPECT_EQ(listing.total_files, all_files);
+  EXPECT_EQ(listing.total_bytes, std::to_string(all_bytes));
+  EXPECT_TRUE(listing.has_free_line);
+}
+
+TEST(Oracle, EveryLineKeepsItsColumns) {
+  TempDir t;
+  BuildRandomTree(t.path(), 9);
+  // Sparse files whose sizes need more than the ten columns.
+  MakeDir(t / "big");
+  MakeFile(t / "big/huge", 12345678901234ULL);
+  MakeFile(t / "big/tengig", 10000000000ULL);
+  Outcome run = RunLine("DIR X:\\*.* /-p /-w /a /-o /s /-b /-l", t.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  int big = 0;
+  for (const std::string& l : Lines(run.out)) {
+    if (l.size() >= 36 && l[35] == ':') {
+      ASSERT_EQ(l.size(), 39u) << l;
+      EXPECT_EQ(l[8], ' ') << l;
+      EXPECT_EQ(l[22], ' ') << l;
+      EXPECT_TRUE(l[38] == 'a' || l[38] == 'p') << l;
+      EXPECT_EQ(l.substr(23, 8).find_first_not_of("0123456789-"), std::string::npos) << l;
+      if (l.find("<DIR>") != std::string::npos) {
+        EXPECT_EQ(l.substr(12, 10), " <DIR>    ") << l;
+      }
+      if (l.rfind("HUGE ", 0) == 0) {
+        EXPECT_EQ(l.substr(12, 10), " 11773756M") << l;
+        ++big;
+      }
+      if (l.rfind("TENGIG ", 0) == 0) {
+        EXPECT_EQ(l.substr(12, 10), "  9765625K") << l;
+        ++big;
+      }
+    } else if (l.find("file(s)") != std::string::npos) {
+      EXPECT_EQ(l.substr(9, 9), " file(s) ") << l;
+      EXPECT_EQ(l.substr(l.size() - 6), " bytes") << l;
+      EXPECT_NE(l[27], ' ') << "byte count ends in column 28 or later: " << l;
+    }
+  }
+  EXPECT_EQ(big, 2);
+  // Summary lines carry every digit, even beyond column 28.
+  EXPECT_NE(run.out.find("\r\n        2 file(s) 12355678901234 bytes\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace glimmon::command::testing
