@@ -4,6 +4,7 @@
 //   bench_parse                      1,000,000 entries in 100,000 directories
 //   bench_parse ENTRIES DIRECTORIES  a generated listing of that size
 //   bench_parse --listing FILE       a listing captured elsewhere
+//   bench_parse --write FILE         writes the default listing and stops
 //
 // The listing is written (or copied) into a scratch folder as GLIMMON.TMP
 // before the clock starts; the stage deletes it as it does in the program.
@@ -119,13 +120,17 @@ long RowsTheTableTakes(long wanted) {
 int main(int argc, char** argv) {
   long entries = 1000000, directories = 100000;
   std::string given;
+  if (argc == 3 && std::string(argv[1]) == "--write") {
+    WriteListing(argv[2], entries, directories);
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--listing") {
     given = fs::absolute(argv[2]).string();
   } else if (argc == 3) {
     entries = std::atol(argv[1]);
     directories = std::atol(argv[2]);
   } else if (argc != 1) {
-    std::fprintf(stderr, "usage: %s [ENTRIES DIRECTORIES | --listing FILE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [ENTRIES DIRECTORIES | --listing FILE | --write FILE]\n", argv[0]);
     return 2;
   }
   if (given.empty()) {

@@ -70,8 +70,8 @@ void OpenRow(Glimmon& g, Building& b, const std::string& header) {
 }
 
 // The rules of the building pass for one line, in their order. False when
-// the pass must end: a header the count did not see (the file grew) has no
-// row to go to.
+// the pass must end: a header beyond the counted rows (the file grew since
+// it was counted, or the table could not be made) has no row to go to.
 bool ApplyRules(Glimmon& g, Building& b, TextReader& in, const std::string& line) {
   TextTable& table = g.BranchTable;
   switch (listing::KindOf(line)) {
