@@ -24,7 +24,9 @@ void Console::Flush() { display_.Show(screen_, true); }
 
 Key Console::Poll() {
   Flush();
-  return keys_.Next(10);
+  bool only_polling = g_steps_begun == steps_at_last_poll_;
+  steps_at_last_poll_ = g_steps_begun;
+  return keys_.Next(only_polling ? 10 : 0);
 }
 
 std::string Console::LineInput(std::string_view prompt) {

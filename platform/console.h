@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
+#include "platform/step.h"
 
 namespace glimmon {
 
@@ -34,7 +35,9 @@ class Console {
   void HideKeyLabels() {}
 
   // Polls the keyboard: the next key, or the empty key when none is waiting.
-  // It waits a few milliseconds for one so that polling loops do not spin.
+  // Between polls with no other step in between (a loop that only polls)
+  // it waits a few milliseconds for a key, so such loops do not spin; a
+  // loop that works between polls (printing) is never held up.
   Key Poll();
   // Shows the prompt, echoes what is typed (Backspace edits, ESC clears it),
   // returns the text at Enter, which moves the cursor to column 1 of the
@@ -50,6 +53,7 @@ class Console {
   void Changed() { display_.Show(screen_, false); }
 
   Screen screen_;
+  uint64_t steps_at_last_poll_ = ~uint64_t{0};
   Display& display_;
   KeySource& keys_;
 };

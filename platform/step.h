@@ -3,6 +3,7 @@
 // and leaves whatever it was to produce as it was. Stage code therefore
 // reads as a plain list of steps, with no error handling of its own.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -59,10 +60,15 @@ class StageScope {
 // FatalError instead.
 RecoveryAction Recover(const RuntimeError& error);
 
+// Counts the steps begun, so a keyboard poll can tell a loop that does
+// work between polls from one that only polls.
+inline uint64_t g_steps_begun = 0;
+
 // Runs `body` as one step. Returns true when it succeeded, false when the
 // recovery skipped it.
 template <class Body>
 bool Step(Body&& body) {
+  ++g_steps_begun;
   for (;;) {
     try {
       body();

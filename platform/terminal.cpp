@@ -386,10 +386,18 @@ int LastContentRow(const Screen& s) {
   return last_row;
 }
 
+// The rows to leave behind: all that show anything, and the empty ones
+// above the cursor, so that what follows the program starts where the
+// program's cursor stood (row 17 after the credits, as on DOS).
+int RowsToKeep(const Screen& s) {
+  int cursor_rows = s.Col() == 1 ? s.Row() - 1 : s.Row();
+  return std::max(LastContentRow(s), cursor_rows);
+}
+
 // Without an alternate screen the last screen simply stays; the prompt
 // that follows the program goes below what it shows, as on DOS.
 void PlaceCursorBelow(const Screen& s) {
-  int row = LastContentRow(s);  // the row below it, counted from 0
+  int row = RowsToKeep(s);  // the row below it, counted from 0
   std::string out = row < LINES ? ParamCapability("cup", row, 0) : ParamCapability("cup", LINES - 1, 0) + "\r\n";
   std::fflush(stdout);
   WriteAll(out.data(), out.size());
@@ -399,7 +407,7 @@ void PlaceCursorBelow(const Screen& s) {
 // stays readable in the terminal after the program; trailing blanks and
 // blank rows at the bottom are left out.
 void PrintLastScreen(const Screen& s) {
-  int last_row = LastContentRow(s);
+  int last_row = RowsToKeep(s);
   std::string out = "\r";
   for (int r = 1; r <= last_row; ++r) {
     int last_col = 0;

@@ -37,7 +37,7 @@ class PrintSession {
     fs::create_directories(dir.path() / "work");
     dir.Write("drive/README.TXT", "hello\r\n");
     for (int i = 1; i <= subdirs; ++i) {
-      std::string name = "drive/DIR" + std::to_string(1000 + i).substr(1);
+      std::string name = "drive/DIR" + std::to_string(10000 + i).substr(1);
       dir.Write(name + "/DATA.BIN", std::string(static_cast<size_t>(i), 'x'));
     }
     PtyOptions o;
@@ -169,13 +169,17 @@ TEST(PrintingInTheTerminal, KeysTypedAheadDelayTheStopByOneLineEach) {
 // ESC pressed while a long report prints: what went out is the start of
 // the full printout, cut after a whole line, then the kill line.
 TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
-  PrintSession s(300, "printer.out");
+  // A spooler that takes its time: the report (well over a pipe's 64 KiB)
+  // is still being sent when ESC arrives.
+  TempDir out;
+  const std::string file = (out.path() / "printer.out").string();
+  PrintSession s(3000, "|sleep 1; cat >> '" + file + "'");
   ASSERT_TRUE(s.ready) << s.p().Dump();
   s.p().Type("g\r");
   ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
-  const std::string full = s.dir.Read("printer.out");
+  const std::string full = out.Read("printer.out");
   ASSERT_EQ(full.back(), '\f');
-  fs::remove(s.dir.path() / "printer.out");
+  fs::remove(file);
 
   s.p().Type("p\r");
   ASSERT_TRUE(s.p().WaitForText(kPrintPrompt)) << s.p().Dump();
@@ -184,7 +188,7 @@ TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
   s.p().Press(NamedKey::kEsc);
   ASSERT_TRUE(s.p().WaitForText("Printing has been killed!")) << s.p().Dump();
   EXPECT_EQ(s.p().Foreground(s.p().Cursor().first - 2, 1), 14) << s.p().Dump();
-  const std::string killed = s.dir.Read("printer.out");
+  const std::string killed = out.Read("printer.out");
   const std::string tail = "\r\n\r\n   " + kKillLine + "\r\n\f";
   ASSERT_GT(killed.size(), tail.size());
   ASSERT_EQ(killed.substr(killed.size() - tail.size()), tail);

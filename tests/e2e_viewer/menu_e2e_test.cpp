@@ -141,6 +141,8 @@ TEST(MenuInTerminal, AfterQuitTheCreditsStayOnTheTerminalAndTheStatusIsZero) {
   for (int r = 1; r <= 16; ++r) EXPECT_EQ(s.p().RowText(r), expected[r - 1]) << "row " << r;
   EXPECT_EQ(s.p().Foreground(5, 1), 7);
   EXPECT_FALSE(s.p().AltScreen());
+  // What follows the program starts where its cursor was left: row 17.
+  EXPECT_EQ(s.p().Cursor(), std::make_pair(17, 1)) << s.p().Dump();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The terminal in a pseudo-terminal, driven through the probe client.
 #include <signal.h>
 #include <termios.h>
@@ -192,8 +193,9 @@ TEST_P(ProbeEnd, LastScreenStaysReadable) {
     if (p->RowText(r) == "READY") top = r;
   ASSERT_GT(top, 0) << p->Dump();
   ExpectProbeScreen(*p, top, std::string(GetParam()) == "linux" ? kEightColourShortfall : "");
-  // The shell's prompt comes on the row below the last one in use.
-  EXPECT_EQ(p->Cursor(), std::make_pair(top + ProbeColourRow(7), 1));
+  // The shell's prompt comes below every row in use and below the row of
+  // the program's cursor (it stands mid-row), where DOS would put it.
+  EXPECT_EQ(p->Cursor(), std::make_pair(top + std::max(ProbeColourRow(7), kProbeCursorRow), 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ProbeEnd, ::testing::Values("xterm-256color", "linux"),

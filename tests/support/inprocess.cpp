@@ -64,7 +64,8 @@ Key ScriptedKeys::Next(int wait_ms) {
   RunActions();
   if (keys_.empty()) {
     waited_ms += wait_ms;
-    if (++idle_polls_ > 2000) throw ScriptExhausted{};
+    // Only a loop that does nothing but poll can wait for ever.
+    if (wait_ms > 0 && ++idle_polls_ > 2000) throw ScriptExhausted{};
     return {};
   }
   idle_polls_ = 0;
