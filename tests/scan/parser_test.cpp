@@ -231,12 +231,6 @@ TEST(ListingParser, UnreadableWorkFileIsReportedOncePerPass) {
   EXPECT_EQ(Reports(p), (std::vector<std::string>{"75 80", "9 80", "75 80", "75 80"}));
 }
 
-}  // namespace
-}  // namespace glimmon::testing
-
-namespace glimmon::testing {
-namespace {
-
 // More directories than the table takes: its creation is refused (and
 // reported), and the stage goes on as for a listing without directories
 // instead of failing on every row.
