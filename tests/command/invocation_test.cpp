@@ -19,7 +19,7 @@ RunOptions In(const std::string& cwd) {
   return o;
 }
 
-TEST(Invocation, WithoutSlashCPrintsUsageAndExits2) {
+TEST(CommandInvocation, WithoutSlashCPrintsUsageAndExits2) {
   for (const auto& args : {std::vector<std::string>{}, {"DIR"}, {"/K", "VER"}}) {
     Outcome run = RunProgram(args);
     EXPECT_EQ(run.status, 2);
@@ -28,14 +28,14 @@ TEST(Invocation, WithoutSlashCPrintsUsageAndExits2) {
   }
 }
 
-TEST(Invocation, UnknownCommandIsABadCommand) {
+TEST(CommandInvocation, UnknownCommandIsABadCommand) {
   Outcome run = RunProgram({"/C", "FORMAT C:"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Bad command or file name\n");
 }
 
-TEST(Invocation, VerAnswersWithTheDosLevel) {
+TEST(CommandInvocation, VerAnswersWithTheDosLevel) {
   for (const char* word : {"VER", "ver", "Ver"}) {
     Outcome run = RunProgram({"/C", word});
     ASSERT_EQ(run.status, 0) << word;
@@ -51,7 +51,7 @@ TEST(Invocation, VerAnswersWithTheDosLevel) {
   }
 }
 
-TEST(Invocation, RedirectionCreatesEmptiesOrAppends) {
+TEST(CommandInvocation, RedirectionCreatesEmptiesOrAppends) {
   TempDir cwd;
   const std::string ver = RunProgram({"/C", "VER"}).out;
   WriteFile(cwd / "OUT.TMP", "left over from an earlier run, longer than the new text ........");
@@ -64,7 +64,7 @@ TEST(Invocation, RedirectionCreatesEmptiesOrAppends) {
   EXPECT_EQ(ReadFile(cwd / "OUT.TMP"), ver);
 }
 
-TEST(Invocation, ErrorsGoToStderrAndNeverIntoTheFile) {
+TEST(CommandInvocation, ErrorsGoToStderrAndNeverIntoTheFile) {
   TempDir drive, cwd;
   struct Case {
     std::string line, err;
@@ -86,7 +86,7 @@ TEST(Invocation, ErrorsGoToStderrAndNeverIntoTheFile) {
   }
 }
 
-TEST(Invocation, DriveProbeOfAnExistingDrive) {
+TEST(CommandInvocation, DriveProbeOfAnExistingDrive) {
   TempDir drive, cwd;
   MakeFile(drive / "other.xx", 1);
   Outcome run = RunLine("DIR X:ZQV.XX > GLIMMON.TMP", drive.path(), In(cwd.path()));
@@ -104,7 +104,7 @@ TEST(Invocation, DriveProbeOfAnExistingDrive) {
   EXPECT_EQ(c.out.rfind(" Volume in drive C ", 0), 0u) << c.out << c.err;
 }
 
-TEST(Invocation, DriveProbeOfAMissingDrive) {
+TEST(CommandInvocation, DriveProbeOfAMissingDrive) {
   TempDir cwd;
   for (const std::string& value : {std::string(), cwd / "no-such-directory"}) {
     RunOptions o = In(cwd.path());
@@ -119,7 +119,7 @@ TEST(Invocation, DriveProbeOfAMissingDrive) {
   }
 }
 
-TEST(Invocation, UnsupportedSwitchesAreRefused) {
+TEST(CommandInvocation, UnsupportedSwitchesAreRefused) {
   TempDir drive;
   for (const char* sw : {"/Z", "/-Z", "/SX", "/A:Q", "/OQ", "/-A:H", "/"}) {
     Outcome run = RunLine(std::string("DIR X:\\*.* /S ") + sw, drive.path());
@@ -133,7 +133,7 @@ TEST(Invocation, UnsupportedSwitchesAreRefused) {
 }
 
 // A small tree for the switches: hidden entries, a subdirectory, sizes.
-class Switches : public ::testing::Test {
+class CommandSwitches : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeFile(d / "readme.txt", 12);
@@ -159,7 +159,7 @@ class Switches : public ::testing::Test {
   TempDir d;
 };
 
-TEST_F(Switches, WithoutSlashAHiddenEntriesStayHidden) {
+TEST_F(CommandSwitches, WithoutSlashAHiddenEntriesStayHidden) {
   EXPECT_FALSE(Has(ListLines("X:\\"), "PROFIL~1"));
   EXPECT_TRUE(Has(ListLines("X:\\ /A"), "PROFIL~1"));
   EXPECT_FALSE(Has(ListLines("X:\\ /A /-A"), "PROFIL~1"));
@@ -168,14 +168,14 @@ TEST_F(Switches, WithoutSlashAHiddenEntriesStayHidden) {
   EXPECT_FALSE(Has(only_hidden, "README"));
 }
 
-TEST_F(Switches, BareRecursiveListsFullPaths) {
+TEST_F(CommandSwitches, BareRecursiveListsFullPaths) {
   EXPECT_EQ(ListLines("X:\\*.* /b /s /a"),
             (std::vector<std::string>{"X:\\.profile", "X:\\big.dat", "X:\\readme.txt", "X:\\sub",
                                       "X:\\sub\\a1.c", "X:\\sub\\b.c"}));
   EXPECT_EQ(ListLines("X:\\*.* /b"), (std::vector<std::string>{"big.dat", "readme.txt", "sub"}));
 }
 
-TEST_F(Switches, SortLowerWideAndPatterns) {
+TEST_F(CommandSwitches, SortLowerWideAndPatterns) {
   std::vector<std::string> by_size = ListLines("X:\\ /O-S /L");
   ASSERT_GE(by_size.size(), 8u);
   EXPECT_EQ(by_size[5], "big      dat      5000 05-05-05   5:45p");
@@ -193,7 +193,7 @@ TEST_F(Switches, SortLowerWideAndPatterns) {
   EXPECT_TRUE(Has(all_known, " Directory of X:\\"));
 }
 
-TEST_F(Switches, RecursivePatternShowsOnlyDirectoriesWithMatches) {
+TEST_F(CommandSwitches, RecursivePatternShowsOnlyDirectoriesWithMatches) {
   Parsed p = ParseListing(RunLine("DIR X:\\*.C /S", d.path()).out);
   ASSERT_EQ(p.dirs.size(), 1u);
   EXPECT_EQ(p.dirs[0].header, "X:\\sub");

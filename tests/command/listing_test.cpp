@@ -53,7 +53,7 @@ std::string Expected(const std::string& name) {
   return crlf;
 }
 
-TEST(Listing, SmallTreeIsExactlyTheFixture) {
+TEST(CommandListing, SmallTreeIsExactlyTheFixture) {
   TempDir t;
   BuildSmallTree(t);
   Outcome run = RunLine(kListAll, t.path());
@@ -71,7 +71,7 @@ TEST(Listing, SmallTreeIsExactlyTheFixture) {
   EXPECT_EQ(run.out.substr(body_start, body_end - body_start), Expected("small_tree.txt"));
 }
 
-TEST(Listing, ParallelAndSingleThreadedWalksAgree) {
+TEST(CommandListing, ParallelAndSingleThreadedWalksAgree) {
   TempDir t;
   BuildSmallTree(t);
   // A wider tree, so that several workers have directories to take.
@@ -92,7 +92,7 @@ TEST(Listing, ParallelAndSingleThreadedWalksAgree) {
   EXPECT_EQ(body(one.out), body(many.out));
 }
 
-TEST(Listing, UnreadableDirectoriesKeepHeaderAndZeroSummary) {
+TEST(CommandListing, UnreadableDirectoriesKeepHeaderAndZeroSummary) {
   TempDir t;
   MakeDir(t / "a-closed");
   MakeFile(t / "a-closed/secret", 5);
@@ -130,7 +130,7 @@ TEST(Listing, UnreadableDirectoriesKeepHeaderAndZeroSummary) {
   EXPECT_EQ(p.total_bytes, "9");
 }
 
-TEST(Listing, MountPointsAreListedButNotEntered) {
+TEST(CommandListing, MountPointsAreListedButNotEntered) {
   // /dev/pts and /dev/shm are file systems of their own below /dev.
   struct stat dev, pts;
   if (stat("/dev", &dev) != 0 || stat("/dev/pts", &pts) != 0 || dev.st_dev == pts.st_dev)

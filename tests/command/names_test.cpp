@@ -47,9 +47,9 @@ size_t CountLines(const std::vector<std::string>& lines, const std::string& mark
   return n;
 }
 
-class OddNames : public ::testing::TestWithParam<OddName> {};
+class CommandOddNames : public ::testing::TestWithParam<OddName> {};
 
-TEST_P(OddNames, HeaderAndEntryShowTheNameSafely) {
+TEST_P(CommandOddNames, HeaderAndEntryShowTheNameSafely) {
   const OddName& c = GetParam();
   TempDir t;
   MakeDir(t / c.name);
@@ -82,9 +82,9 @@ TEST_P(OddNames, HeaderAndEntryShowTheNameSafely) {
   EXPECT_EQ(p.volume.rfind(" Volume in drive X ", 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OddNames, ::testing::ValuesIn(kOddNames));
+INSTANTIATE_TEST_SUITE_P(Table, CommandOddNames, ::testing::ValuesIn(kOddNames));
 
-TEST(Names, AliasesInOneDirectoryAreUnique) {
+TEST(CommandNames, AliasesInOneDirectoryAreUnique) {
   TempDir t;
   const std::vector<std::string> names = {"README.TXT", "readme.txt", "Readme.Txt",
                                           "report one.txt", "report two.txt", "REPORT~1.TXT"};

@@ -58,7 +58,7 @@ void BuildRandomTree(const std::string& root, unsigned seed) {
   }
 }
 
-TEST(Oracle, EveryDirectoryAgreesWithDuAndFind) {
+TEST(CommandOracle, EveryDirectoryAgreesWithDuAndFind) {
   TempDir t;
   BuildRandomTree(t.path(), 4);
   Outcome run = RunLine("DIR X:\\*.* /-p /-w /a /-o /s /-b /-l", t.path());
@@ -99,7 +99,7 @@ TEST(Oracle, EveryDirectoryAgreesWithDuAndFind) {
   EXPECT_TRUE(listing.has_free_line);
 }
 
-TEST(Oracle, EveryLineKeepsItsColumns) {
+TEST(CommandOracle, EveryLineKeepsItsColumns) {
   TempDir t;
   BuildRandomTree(t.path(), 9);
   // Sparse files whose sizes need more than the ten columns.
