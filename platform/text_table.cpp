@@ -10,7 +10,9 @@ namespace glimmon {
 void TextTable::Create(double last_row, double last_column) {
   Step([&] {
     long r = std::lround(last_row), c = std::lround(last_column);
-    if (r < 0 || c < 0 || r > 32767 || c > 32767)
+    // Rows are bounded by memory only: today's drives hold far more than
+    // 32,767 directories, one row each.
+    if (r < 0 || c < 0 || r > 100'000'000 || c > 32767)
       Raise(kSubscriptOutOfRange, "table bounds " + std::to_string(r) + "," + std::to_string(c));
     std::vector<Span> fresh;
     try {

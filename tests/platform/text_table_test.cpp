@@ -36,3 +36,19 @@ TEST(TextTable, HoldsTextsWithinItsBoundsAndRefusesTheRest) {
 
 }  // namespace
 }  // namespace glimmon
+
+namespace glimmon {
+namespace {
+
+TEST(TextTable, TakesARowForEachOfAHundredThousandDirectories) {
+  testing::InProcess p;
+  p.Run([](Glimmon&) {
+    TextTable t(100000, 5);
+    t.Set(100000, 5, "deep");
+    EXPECT_EQ(t.Get(100000, 5), "deep");
+  });
+  EXPECT_EQ(p.Row(1), "") << "no error";
+}
+
+}  // namespace
+}  // namespace glimmon
