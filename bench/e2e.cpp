@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +43,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_e2e GLIMMON TREE\n");
     return 2;
   }
+  // The child changes directory: resolve the program first.
+  char program[PATH_MAX];
+  if (!realpath(argv[1], program)) {
+    std::perror(argv[1]);
+    return 1;
+  }
   char dir[] = "/tmp/glimmon-bench-run-XXXXXX";
   if (!mkdtemp(dir)) return 1;
   winsize ws{25, 80, 0, 0};
@@ -53,12 +60,12 @@ int main(int argc, char** argv) {
     setenv("GLIMMON_SOUND", "off", 1);
     setenv("GLIMMON_DRIVE_C", argv[2], 1);
     unsetenv("COMSPEC");
-    execl(argv[1], argv[1], nullptr);
+    execl(program, program, nullptr);
     _exit(127);
   }
   std::string seen;
   if (!WaitFor(fd, seen, "evaluated...", 30)) {
-    std::fprintf(stderr, "bench_e2e: no drive prompt\n");
+    std::fprintf(stderr, "bench_e2e: no drive prompt; the program wrote:\n%s\n", seen.c_str());
     return 1;
   }
   seen.clear();
