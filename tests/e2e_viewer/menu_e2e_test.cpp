@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flow/contact.h"
+#include "tests/support/menu_answers.h"
 #include "tests/e2e_viewer/session.h"
 
 namespace glimmon::testing {
@@ -14,14 +15,6 @@ namespace {
 
 const std::string kSentence = "The directory tree is on your disk in a file called GLIMMON.TXT";
 
-enum class Then { Viewer, PrintMenu, Credits, MenuAgain };
-struct Answer {
-  const char* name;
-  std::string typed;
-  Then then;
-};
-// Test names and failure messages show the case by its name.
-void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
 
 
 class MenuAnswersInTerminal : public ::testing::TestWithParam<Answer> {};
@@ -56,12 +49,7 @@ TEST_P(MenuAnswersInTerminal, LeadWhereTheFirstCharacterSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MenuAnswersInTerminal,
-    ::testing::Values(Answer{"s", "s", Then::Viewer}, Answer{"Screen", "Screen", Then::Viewer},
-                      Answer{"p", "p", Then::PrintMenu},
-                      Answer{"Printer", "Printer", Then::PrintMenu},
-                      Answer{"q", "q", Then::Credits}, Answer{"QuitNow", "quit now", Then::Credits},
-                      Answer{"Empty", "", Then::MenuAgain}, Answer{"Blank", " ", Then::MenuAgain},
-                      Answer{"x", "x", Then::MenuAgain}),
+    ::testing::ValuesIn(kMenuAnswers),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A chain of 14 nested directories whose deepest name is `name`: its tree

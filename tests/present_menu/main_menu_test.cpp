@@ -7,6 +7,7 @@
 
 #include "flow/contact.h"
 #include "present/main_menu.h"
+#include "tests/support/menu_answers.h"
 #include "tests/present_menu/report_fixture.h"
 #include "tests/support/inprocess.h"
 
@@ -46,14 +47,6 @@ int RowsStartingWith(const InProcess& p, const std::string& text) {
   return n;
 }
 
-enum class Then { Viewer, PrintMenu, Credits, MenuAgain };
-struct Answer {
-  const char* name;
-  std::string typed;
-  Then then;
-};
-// Test names and failure messages show the case by its name.
-void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
 
 
 class MenuAnswers : public ::testing::TestWithParam<Answer> {};
@@ -91,13 +84,12 @@ TEST_P(MenuAnswers, LeadWhereTheFirstCharacterSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MenuAnswers,
-    ::testing::Values(Answer{"s", "s", Then::Viewer}, Answer{"Screen", "Screen", Then::Viewer},
-                      Answer{"p", "p", Then::PrintMenu},
-                      Answer{"Printer", "Printer", Then::PrintMenu},
-                      Answer{"q", "q", Then::Credits}, Answer{"QuitNow", "quit now", Then::Credits},
-                      Answer{"Empty", "", Then::MenuAgain}, Answer{"Blank", " s", Then::MenuAgain},
-                      Answer{"x", "x", Then::MenuAgain},
-                      Answer{"Cp437Letter", "\x87", Then::MenuAgain}),
+    ::testing::ValuesIn([] {
+      std::vector<Answer> answers = kMenuAnswers;
+      answers.push_back({"BlankThenS", " s", Then::MenuAgain});
+      answers.push_back({"Cp437Letter", "\x87", Then::MenuAgain});
+      return answers;
+    }()),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, FirstMenuStandsBelowTheFrame) {
