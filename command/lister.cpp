@@ -23,6 +23,7 @@ struct Dirent64 {
 };
 
 constexpr size_t kDentsBuffer = 64 * 1024;
+constexpr size_t kKeptEntries = 1024;
 
 std::array<bool, kAttributeCount> AttributesOf(uint32_t mode, const char* name) {
   std::array<bool, kAttributeCount> a{};
@@ -106,6 +107,16 @@ void Lister::List(DirNode& node) {
   }
   if (config_.options.recurse) AddChildren(node);
   node.CloseIfDone();
+  if (entries_.size() > kKeptEntries) {
+    // Each thread would otherwise keep the room of the widest directory it
+    // ever met; with many threads that would add up.
+    std::vector<Entry>().swap(entries_);
+    std::string().swap(names_);
+    std::vector<uint32_t>().swap(order_);
+    std::vector<ShortName>().swap(aliases_);
+    std::vector<uint32_t>().swap(pending_);
+    short_names_.Release();
+  }
 }
 
 bool Lister::Read(DirNode& node, int& error) {
@@ -190,6 +201,7 @@ void Lister::NameAliases() {
   pending_.clear();
   for (uint32_t i : order_)
     if (!short_names_.TryExact(NameOf(entries_[i]), aliases_[i])) pending_.push_back(i);
+  short_names_.BeginNumbered(pending_.size());
   for (uint32_t i : pending_) aliases_[i] = short_names_.Numbered(NameOf(entries_[i]));
 }
 

@@ -1,5 +1,6 @@
 #include "command/short_names.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,61 +36,78 @@ unsigned char AliasChar(long cp, bool& exact) {
 
 }  // namespace
 
-void ShortNames::Table::Begin(size_t n) {
+void ShortNames::Table::Begin(size_t n, bool with_values) {
   size_t want = 64;
   while (want < 2 * n + 2) want <<= 1;
   if (slots_.size() < want || ++generation_ == 0) {
-    slots_.assign(want, Slot{});
+    slots_.assign(want, Slot{0, 0, 0});
     generation_ = 1;
   }
+  if (with_values && values_.size() < slots_.size()) values_.resize(slots_.size());
   used_ = 0;
 }
 
-ShortNames::Slot& ShortNames::Table::Find(const Key& k, bool& fresh) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    // More keys than announced: grow and keep this directory's keys.
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(old.size() * 2, Slot{});
-    uint32_t g = generation_;
-    generation_ = 1;
-    used_ = 0;
-    for (const Slot& s : old)
-      if (s.generation == g) {
-        bool f;
-        Find(s.key, f).value = s.value;
-      }
+void ShortNames::Table::Release() {
+  std::vector<Slot>().swap(slots_);
+  std::vector<uint32_t>().swap(values_);
+  generation_ = 0;
+  used_ = 0;
+}
+
+void ShortNames::Table::Grow() {
+  // More keys than announced: double and keep this directory's keys.
+  std::vector<Slot> old_slots(std::max<size_t>(64, slots_.size() * 2), Slot{0, 0, 0});
+  old_slots.swap(slots_);
+  std::vector<uint32_t> old_values;
+  old_values.swap(values_);
+  if (!old_values.empty()) values_.resize(slots_.size());
+  const uint32_t g = generation_;
+  generation_ = 1;
+  used_ = 0;
+  for (size_t i = 0; i < old_slots.size(); ++i) {
+    if (old_slots[i].generation != g) continue;
+    bool fresh;
+    size_t at = Find(Key{old_slots[i].lo, old_slots[i].hi}, fresh);
+    if (!old_values.empty()) values_[at] = old_values[i];
   }
+}
+
+size_t ShortNames::Table::Find(const Key& k, bool& fresh) {
+  if (2 * (used_ + 1) > slots_.size()) Grow();
   uint64_t h = (k.lo * 0x9E3779B97F4A7C15ULL) ^ (k.hi + 0x632BE59BD9B4E019ULL) * 0xBF58476D1CE4E5B9ULL;
   size_t mask = slots_.size() - 1;
   for (size_t i = (h >> 17) & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (s.generation != generation_) {
-      s = Slot{k, generation_, 0};
+      s = Slot{k.lo, k.hi, generation_};
+      if (!values_.empty()) values_[i] = 0;
       ++used_;
       fresh = true;
-      return s;
+      return i;
     }
-    if (s.key == k) {
+    if (s.lo == k.lo && s.hi == k.hi) {
       fresh = false;
-      return s;
+      return i;
     }
   }
 }
 
-void ShortNames::Begin(size_t names) {
-  taken_.Begin(names);
-  counter_.Begin(names);
+void ShortNames::Begin(size_t names) { taken_.Begin(names, false); }
+void ShortNames::BeginNumbered(size_t names) { counter_.Begin(names, true); }
+
+void ShortNames::Release() {
+  taken_.Release();
+  counter_.Release();
 }
 
 ShortNames::Key ShortNames::KeyOf(std::string_view name, std::string_view ext) {
-  unsigned char buf[16] = {};
+  unsigned char buf[12] = {};
   std::memcpy(buf, name.data(), name.size());
   std::memcpy(buf + 8, ext.data(), ext.size());
   buf[11] = static_cast<unsigned char>(name.size());
   Key k;
   std::memcpy(&k.lo, buf, 8);
-  std::memcpy(&k.hi, buf + 8, 8);
+  std::memcpy(&k.hi, buf + 8, 4);
   return k;
 }
 
@@ -140,9 +158,9 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
     if (part.size() < (in_ext ? 3u : 6u)) part.push_back(static_cast<char>(a));
   }
   bool fresh;
-  Slot& next = counter_.Find(KeyOf(base, ext), fresh);
+  const size_t counter = counter_.Find(KeyOf(base, ext), fresh);
   for (;;) {
-    uint32_t n = ++next.value;
+    uint32_t n = ++counter_.Value(counter);
     std::string tail = "~" + std::to_string(n);
     std::string name = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
     name.resize(std::min<size_t>(name.size(), 8));

@@ -17,11 +17,14 @@ struct ShortName {
 };
 
 // Reused directory after directory by one thread. Per directory: Begin, then
-// TryExact for every name (in listing order), then Numbered for each name
-// TryExact refused.
+// TryExact for every name (in listing order), then BeginNumbered and
+// Numbered for each name TryExact refused.
 class ShortNames {
  public:
   void Begin(size_t names);
+  void BeginNumbered(size_t names);
+  // Gives back the memory of a wide directory.
+  void Release();
   // The alias of a name that already is a valid 8.3 name (in any case),
   // when no earlier name of the directory took it.
   bool TryExact(std::string_view long_name, ShortName& out);
@@ -29,23 +32,29 @@ class ShortNames {
   ShortName Numbered(std::string_view long_name);
 
  private:
-  struct Key {
-    uint64_t lo = 0, hi = 0;
+  struct Key {  // name (8 bytes), extension (3) and the name's length
+    uint64_t lo = 0;
+    uint32_t hi = 0;
     bool operator==(const Key&) const = default;
   };
   struct Slot {
-    Key key;
-    uint32_t generation = 0;
-    uint32_t value = 0;
+    uint64_t lo;
+    uint32_t hi;
+    uint32_t generation;  // the slot is in use for this directory when it matches
   };
-  // Open addressing; a slot belongs to this directory when its generation
-  // matches, so starting a directory costs nothing.
+  // Open addressing, at most half full; starting a directory costs nothing.
   class Table {
    public:
-    void Begin(size_t n);
-    Slot& Find(const Key& k, bool& fresh);
+    void Begin(size_t n, bool with_values);
+    void Release();
+    // The key's slot; `fresh` when the key was not there before.
+    size_t Find(const Key& k, bool& fresh);
+    uint32_t& Value(size_t slot) { return values_[slot]; }
+
    private:
+    void Grow();
     std::vector<Slot> slots_;
+    std::vector<uint32_t> values_;
     uint32_t generation_ = 0;
     size_t used_ = 0;
   };

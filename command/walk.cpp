@@ -23,7 +23,7 @@ struct Later {
 
 // Finished blocks that may wait for the writer. Small directories finish
 // in microseconds, so the count is generous and the bytes do the bounding.
-constexpr size_t kMaxAhead = 4096;
+constexpr size_t kMaxAhead = 1024;
 constexpr size_t kMaxAheadBytes = 4 << 20;
 
 class Scheduler {

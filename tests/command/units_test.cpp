@@ -78,6 +78,7 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
     std::vector<ShortName> got(c.names.size());
     std::vector<bool> exact(c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i) exact[i] = maker.TryExact(c.names[i], got[i]);
+    maker.BeginNumbered(c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)
       if (!exact[i]) got[i] = maker.Numbered(c.names[i]);
     for (size_t i = 0; i < c.names.size(); ++i) {
@@ -90,7 +91,8 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
 
 TEST(CommandShortNames, NumbersGrowAndShortenTheBase) {
   ShortNames maker;
-  maker.Begin(120);
+  maker.Begin(1);  // fewer than it gets: the table grows on the way
+  maker.BeginNumbered(1);
   std::vector<std::string> got;
   for (int i = 0; i < 120; ++i) got.emplace_back(maker.Numbered("long file name " + std::to_string(i)).Name());
   EXPECT_EQ(got[0], "LONGFI~1");
