@@ -61,6 +61,8 @@ void DirNode::CloseIfDone() {
   }
 }
 
+uint64_t Lister::SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
+
 Lister::Lister(const ListingConfig& config) : config_(config), dents_(kDentsBuffer) {}
 Lister::~Lister() = default;
 
@@ -111,6 +113,7 @@ void Lister::List(DirNode& node) {
     // Each thread would otherwise keep the room of the widest directory it
     // ever met; with many threads that would add up.
     std::vector<Entry>().swap(entries_);
+    std::vector<DirId>().swap(dir_ids_);
     std::string().swap(names_);
     std::vector<uint32_t>().swap(order_);
     std::vector<ShortName>().swap(aliases_);
@@ -121,6 +124,7 @@ void Lister::List(DirNode& node) {
 
 bool Lister::Read(DirNode& node, int& error) {
   entries_.clear();
+  dir_ids_.clear();
   names_.clear();
   for (;;) {
     long got = syscall(SYS_getdents64, node.fd, dents_.data(), dents_.size());
@@ -152,11 +156,14 @@ bool Lister::Read(DirNode& node, int& error) {
                                                        : len);
       names_.append(name, len + 1);
       e.mode = st.st_mode;
-      e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+      if (S_ISDIR(st.st_mode)) {
+        e.size = dir_ids_.size();
+        dir_ids_.push_back({st.st_dev, st.st_ino});
+      } else {
+        e.size = static_cast<uint64_t>(st.st_size);
+      }
       e.mtime = st.st_mtim.tv_sec;
       e.mtime_ns = static_cast<uint32_t>(st.st_mtim.tv_nsec);
-      e.dev = st.st_dev;
-      e.ino = st.st_ino;
       entries_.push_back(e);
     }
   }
@@ -181,7 +188,7 @@ void Lister::Sort() {
       switch (s.key) {
         case SortKey::kName: c = Compare(NameOf(a), NameOf(b)); break;
         case SortKey::kExtension: c = Compare(names_.data() + a.ext_at, names_.data() + b.ext_at); break;
-        case SortKey::kSize: c = a.size < b.size ? -1 : a.size > b.size; break;
+        case SortKey::kSize: c = SizeOf(a) < SizeOf(b) ? -1 : SizeOf(a) > SizeOf(b); break;
         case SortKey::kDate:
           c = a.mtime != b.mtime ? (a.mtime < b.mtime ? -1 : 1)
                                  : (a.mtime_ns < b.mtime_ns ? -1 : a.mtime_ns > b.mtime_ns);
@@ -234,7 +241,7 @@ void Lister::FormatFull(DirNode& node) {
     ext.clear();
     AppendLower(name, aliases_[i].Name(), lower);
     AppendLower(ext, aliases_[i].Ext(), lower);
-    AppendEntry(out, name, ext, dir, e.size, LocalTimeOf(e.mtime));
+    AppendEntry(out, name, ext, dir, SizeOf(e), LocalTimeOf(e.mtime));
   }
   AppendSummary(out, node.files, node.bytes);
 }
@@ -310,11 +317,13 @@ void Lister::AddChildren(DirNode& node) {
   uint32_t index = 0;
   for (uint32_t i : order_) {
     const Entry& e = entries_[i];
-    if (!S_ISDIR(e.mode) || e.dev != config_.device) continue;  // mount points stay closed
+    if (!S_ISDIR(e.mode)) continue;
+    const DirId id = dir_ids_[e.size];
+    if (id.dev != config_.device) continue;  // mount points stay closed
     if (NameOf(e)[0] == '.' && !enter_hidden) continue;
     bool loop = false;  // a bind mount of an ancestor
     for (const DirNode* up = &node; up && !loop; up = up->parent.get())
-      loop = up->dev == e.dev && up->ino == e.ino;
+      loop = up->dev == id.dev && up->ino == id.ino;
     if (loop) continue;
     auto child = std::make_shared<DirNode>();
     child->parent = node.shared_from_this();
@@ -322,8 +331,8 @@ void Lister::AddChildren(DirNode& node) {
     child->key = node.key;
     for (int shift = 24; shift >= 0; shift -= 8) child->key.push_back(static_cast<char>(index >> shift));
     ++index;
-    child->dev = e.dev;
-    child->ino = e.ino;
+    child->dev = id.dev;
+    child->ino = id.ino;
     child->mtime = e.mtime;
     child->parent_mtime = node.mtime;
     node.children.push_back(std::move(child));

@@ -67,16 +67,19 @@ class Lister {
   void List(DirNode& node);
 
  private:
-  struct Entry {
+  struct Entry {  // 32 bytes: a directory of a million entries is listed too
     uint32_t name_at;  // offset of the NUL-terminated name in names_
     uint32_t ext_at;   // offset of the extension (the name's end if none)
     uint32_t mode;
-    uint64_t size;
-    int64_t mtime;
     uint32_t mtime_ns;
+    uint64_t size;  // a directory's index in dir_ids_ instead
+    int64_t mtime;
+  };
+  struct DirId {
     dev_t dev;
     ino_t ino;
   };
+  static uint64_t SizeOf(const Entry& e);
   bool Read(DirNode& node, int& error);
   void Sort();
   void NameAliases();
@@ -93,6 +96,7 @@ class Lister {
   ShortNames short_names_;
   std::vector<char> dents_;
   std::vector<Entry> entries_;
+  std::vector<DirId> dir_ids_;
   std::string names_;
   std::vector<uint32_t> order_;
   std::vector<ShortName> aliases_;  // by entry index

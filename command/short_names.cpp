@@ -38,7 +38,7 @@ unsigned char AliasChar(long cp, bool& exact) {
 
 void ShortNames::Table::Begin(size_t n, bool with_values) {
   size_t want = 64;
-  while (want < 2 * n + 2) want <<= 1;
+  while (3 * want < 4 * (n + 1)) want <<= 1;
   if (slots_.size() < want || ++generation_ == 0) {
     slots_.assign(want, Slot{0, 0, 0});
     generation_ = 1;
@@ -73,7 +73,7 @@ void ShortNames::Table::Grow() {
 }
 
 size_t ShortNames::Table::Find(const Key& k, bool& fresh) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
+  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
   uint64_t h = (k.lo * 0x9E3779B97F4A7C15ULL) ^ (k.hi + 0x632BE59BD9B4E019ULL) * 0xBF58476D1CE4E5B9ULL;
   size_t mask = slots_.size() - 1;
   for (size_t i = (h >> 17) & mask;; i = (i + 1) & mask) {

@@ -42,7 +42,8 @@ class ShortNames {
     uint32_t hi;
     uint32_t generation;  // the slot is in use for this directory when it matches
   };
-  // Open addressing, at most half full; starting a directory costs nothing.
+  // Open addressing, at most three quarters full; starting a directory
+  // costs nothing.
   class Table {
    public:
     void Begin(size_t n, bool with_values);
