@@ -18,6 +18,7 @@
 #include "command/layout.h"
 #include "command/listing.h"
 #include "command/output.h"
+#include "command/pager.h"
 #include "command/volume.h"
 #include "command/walk.h"
 
@@ -165,11 +166,12 @@ int RunDir(std::string_view arguments, int out_fd) {
   config.pattern = NamePattern(pattern);
 
   Output out(out_fd);
+  Pager page(out, out_fd, options.pause);
   if (config.format != Format::kBare) {
     std::string lines;
     AppendVolumeLines(lines, letter, ReadVolume(root.Get()));
     lines.append(kEol);
-    out.Write(lines);
+    page.Write(lines);
   }
 
   auto start = std::make_shared<DirNode>();
@@ -210,8 +212,8 @@ int RunDir(std::string_view arguments, int out_fd) {
       WriteError(node.error);
     }
     if (config.format == Format::kBare || all || node.shown || node.unreadable) {
-      out.Write(node.block);
-      if (config.format != Format::kBare && options.recurse) out.Write(kEol);
+      page.Write(node.block);
+      if (config.format != Format::kBare && options.recurse) page.Write(kEol);
       ++printed;
     }
     return !out.Failed();
@@ -224,7 +226,7 @@ int RunDir(std::string_view arguments, int out_fd) {
       AppendHeader(tail, letter, start->path);
       tail.append(kEol);
     }
-    out.Write(tail);
+    page.Write(tail);
     out.Flush();
     WriteError("File not found");
     status = 1;
@@ -236,7 +238,7 @@ int RunDir(std::string_view arguments, int out_fd) {
       AppendSummary(tail, totals.files, totals.bytes);
     }
     AppendFree(tail, free_bytes);
-    out.Write(tail);
+    page.Write(tail);
   }
   out.Flush();
   if (out.Failed()) {
