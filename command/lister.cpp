@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -123,6 +124,7 @@ void Lister::List(DirNode& node) {
 }
 
 bool Lister::Read(DirNode& node, int& error) {
+  const bool all = config_.pattern.MatchesAll();
   entries_.clear();
   dir_ids_.clear();
   names_.clear();
@@ -138,14 +140,6 @@ bool Lister::Read(DirNode& node, int& error) {
       at += d->d_reclen;
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      struct stat st;
-      if (fstatat(node.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == EACCES) {  // a directory we may read but not search
-          error = errno;
-          return false;
-        }
-        continue;  // vanished since it was read
-      }
       size_t len = std::strlen(name);
       Entry e;
       e.name_at = static_cast<uint32_t>(names_.size());
@@ -154,6 +148,26 @@ bool Lister::Read(DirNode& node, int& error) {
       e.ext_at = e.name_at + static_cast<uint32_t>(dot && dot - name >= static_cast<long>(lead)
                                                        ? dot - name + 1
                                                        : len);
+      // An entry the pattern leaves out needs no stat unless the walk may
+      // enter it; it still takes part in the aliases of its neighbours.
+      if (!all && !config_.pattern.Matches(name) &&
+          !(config_.options.recurse && (d->d_type == DT_DIR || d->d_type == DT_UNKNOWN))) {
+        names_.append(name, len + 1);
+        e.mode = 0;
+        e.mtime_ns = 0;
+        e.size = 0;
+        e.mtime = 0;
+        entries_.push_back(e);
+        continue;
+      }
+      struct stat st;
+      if (fstatat(node.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == EACCES) {  // a directory we may read but not search
+          error = errno;
+          return false;
+        }
+        continue;  // vanished since it was read
+      }
       names_.append(name, len + 1);
       e.mode = st.st_mode;
       if (S_ISDIR(st.st_mode)) {
