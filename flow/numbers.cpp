@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,16 @@ namespace glimmon {
 
 std::string NumberText(double value) {
   char buf[48];
+  buf[0] = value < 0 ? '-' : ' ';
   double mag = std::fabs(value);
-  if (mag == std::floor(mag) && mag < 1e15)
-    std::snprintf(buf, sizeof buf, "%.0f", mag);
-  else
-    std::snprintf(buf, sizeof buf, "%.7g", mag);
-  return std::string(value < 0 ? "-" : " ") + buf;
+  if (mag == std::floor(mag) && mag < 1e15) {
+    // Whole numbers are nearly all there is (counts, rows, widths), and the
+    // progress displays write one per directory: no printf for them.
+    auto end = std::to_chars(buf + 1, buf + sizeof buf, static_cast<long long>(mag)).ptr;
+    return std::string(buf, end);
+  }
+  std::snprintf(buf + 1, sizeof buf - 1, "%.7g", mag);
+  return buf;
 }
 
 std::string NumberItem(double value) { return NumberText(value) + " "; }
