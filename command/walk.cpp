@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -23,6 +24,7 @@ struct Later {
 
 // Finished blocks that may wait for the writer. Small directories finish
 // in microseconds, so the count is generous and the bytes do the bounding.
+// Workers that found the window full are woken when it is half empty again.
 constexpr size_t kMaxAhead = 1024;
 constexpr size_t kMaxAheadBytes = 4 << 20;
 
@@ -46,10 +48,10 @@ class Scheduler {
   }
 
   // The node listed: by the writer itself when no worker has taken it yet.
+  // Usually a worker has long finished it, and no lock is needed.
   void Acquire(const NodePtr& node, Lister& own) {
+    if (node->walk_state.load(std::memory_order_acquire) == kDone) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!heap_.empty() && heap_.top()->walk_state.load(std::memory_order_relaxed) != kQueued)
-      heap_.pop();
     if (node->walk_state.load(std::memory_order_relaxed) == kQueued) {
       node->walk_state.store(kClaimed, std::memory_order_relaxed);
       lock.unlock();
@@ -76,25 +78,33 @@ class Scheduler {
     }
   }
 
-  // The node's block has been written: its room goes to the next one.
+  // The node's block has been written: its room goes to the next ones.
   void Release(DirNode& node) {
     if (node.by_worker) {
-      bool wake;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        wake = !MayStart();
-        --ahead_;
-        ahead_bytes_ -= node.block.size();
-        wake = wake && MayStart() && idle_ > 0;
-      }
-      if (wake) work_cv_.notify_one();
+      ahead_.fetch_sub(1);
+      ahead_bytes_.fetch_sub(node.block.size());
     }
     std::string().swap(node.block);
+    if (throttled_.load() && ahead_.load() <= kMaxAhead / 2 &&
+        ahead_bytes_.load() <= kMaxAheadBytes / 2) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        throttled_.store(false);
+      }
+      work_cv_.notify_all();
+    }
   }
 
  private:
-  bool MayStart() const {
-    return !heap_.empty() && ahead_ < kMaxAhead && ahead_bytes_ < kMaxAheadBytes;
+  bool WindowOpen() const { return ahead_.load() < kMaxAhead && ahead_bytes_.load() < kMaxAheadBytes; }
+
+  // Under the lock.
+  bool MayStart() {
+    if (heap_.empty()) return false;
+    if (WindowOpen()) return true;
+    // Tell the writer before looking again, so that it cannot miss us.
+    throttled_.store(true);
+    return WindowOpen();
   }
 
   void Work() {
@@ -112,14 +122,14 @@ class Scheduler {
       if (node->walk_state.load(std::memory_order_relaxed) != kQueued) continue;  // the writer took it
       node->walk_state.store(kClaimed, std::memory_order_relaxed);
       node->by_worker = true;
-      ++ahead_;
+      ahead_.fetch_add(1);
       // Pass the wake-up on while there is more to do.
-      bool more = MayStart() && idle_ > 0;
+      bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
       lock.unlock();
       if (more) work_cv_.notify_one();
       lister.List(*node);
+      ahead_bytes_.fetch_add(node->block.size());
       lock.lock();
-      ahead_bytes_ += node->block.size();
       size_t wake = Finish(node);
       if (wake) {
         lock.unlock();
@@ -135,7 +145,7 @@ class Scheduler {
     for (const NodePtr& child : node->children) heap_.push(child);
     node->walk_state.store(kDone, std::memory_order_release);
     if (waiting_for_ == node.get()) done_cv_.notify_one();
-    return std::min(node->children.size(), idle_);
+    return WindowOpen() ? std::min(node->children.size(), idle_) : 0;
   }
 
   void Wake(size_t n) {
@@ -146,7 +156,9 @@ class Scheduler {
   std::mutex mutex_;
   std::condition_variable work_cv_, done_cv_;
   std::priority_queue<NodePtr, std::vector<NodePtr>, Later> heap_;
-  size_t ahead_ = 0, ahead_bytes_ = 0, idle_ = 0;
+  std::atomic<size_t> ahead_{0}, ahead_bytes_{0};
+  std::atomic<bool> throttled_{false};
+  size_t idle_ = 0;
   DirNode* waiting_for_ = nullptr;
   bool stop_ = false;
   std::vector<std::thread> threads_;
