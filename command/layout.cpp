@@ -1,5 +1,8 @@
 #include "command/layout.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace glimmon::command {
 namespace {
 
@@ -10,11 +13,6 @@ char* Digits(char* end, uint64_t value) {
     value /= 10;
   } while (value);
   return end;
-}
-
-void AppendTwo(std::string& out, int v, char pad) {
-  out.push_back(v >= 10 ? static_cast<char>('0' + v / 10) : pad);
-  out.push_back(static_cast<char>('0' + v % 10));
 }
 
 }  // namespace
@@ -30,36 +28,40 @@ void AppendNumber(std::string& out, uint64_t value, size_t width) {
 
 void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,
                  uint64_t size, const LocalTime& when) {
-  out.append(name.substr(0, 8));
-  out.append(9 - std::min<size_t>(name.size(), 8), ' ');
-  out.append(ext.substr(0, 3));
-  out.append(3 - std::min<size_t>(ext.size(), 3), ' ');
+  // Built in place: this runs once for every file of a listing.
+  char line[41];
+  std::memset(line, ' ', 39);
+  std::memcpy(line, name.data(), std::min<size_t>(name.size(), 8));
+  std::memcpy(line + 9, ext.data(), std::min<size_t>(ext.size(), 3));
   if (is_dir) {
-    out.append(" <DIR>    ");
+    std::memcpy(line + 13, "<DIR>", 5);
   } else if (size <= 9999999999ULL) {
-    AppendNumber(out, size, 10);
+    Digits(line + 22, size);
   } else {
     // Nine digits and a unit keep the time colon in its column.
     static constexpr char kUnits[] = "KMGT";
     int unit = 0;
     uint64_t v = size >> 10;
     while (v > 999999999ULL && unit < 3) v >>= 10, ++unit;
-    AppendNumber(out, v, 9);
-    out.push_back(kUnits[unit]);
+    line[21] = kUnits[unit];
+    Digits(line + 21, v);
   }
-  out.push_back(' ');
-  AppendTwo(out, when.month, '0');
-  out.push_back('-');
-  AppendTwo(out, when.day, '0');
-  out.push_back('-');
-  AppendTwo(out, ((when.year % 100) + 100) % 100, '0');
-  out.append("  ");
-  int h12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
-  AppendTwo(out, h12, ' ');
-  out.push_back(':');
-  AppendTwo(out, when.minute, '0');
-  out.push_back(when.hour < 12 ? 'a' : 'p');
-  out.append(kEol);
+  auto two = [&](int at, int v, char pad) {
+    line[at] = v >= 10 ? static_cast<char>('0' + v / 10) : pad;
+    line[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  two(23, when.month, '0');
+  line[25] = '-';
+  two(26, when.day, '0');
+  line[28] = '-';
+  two(29, ((when.year % 100) + 100) % 100, '0');
+  two(33, when.hour % 12 == 0 ? 12 : when.hour % 12, ' ');
+  line[35] = ':';
+  two(36, when.minute, '0');
+  line[38] = when.hour < 12 ? 'a' : 'p';
+  line[39] = '\r';
+  line[40] = '\n';
+  out.append(line, sizeof line);
 }
 
 void AppendSummary(std::string& out, uint64_t files, uint64_t bytes) {

@@ -1,6 +1,7 @@
 #include "command/short_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,28 @@ unsigned char AliasChar(long cp, bool& exact) {
   }
   if (b >= 0x80 && up < 0x80) exact = false;  // an accent was dropped
   return up;
+}
+
+// The alias character of each ASCII byte, 0 where it has none.
+const std::array<unsigned char, 128> kAscii = [] {
+  std::array<unsigned char, 128> t{};
+  for (int c = 0x20; c < 0x7F; ++c) {
+    unsigned char up = Cp437Upper(static_cast<unsigned char>(c));
+    if (Allowed(up)) t[c] = up;
+  }
+  return t;
+}();
+
+// The next character of `name` at `pos` as an alias character.
+unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
+  unsigned char c = static_cast<unsigned char>(name[pos]);
+  if (c < 0x80) {
+    ++pos;
+    if (kAscii[c]) return kAscii[c];
+    exact = false;
+    return '_';
+  }
+  return AliasChar(DecodeUtf8(name, pos), exact);
 }
 
 }  // namespace
@@ -123,7 +146,7 @@ bool ShortNames::TryExact(std::string_view long_name, ShortName& out) {
       ++pos;
       continue;
     }
-    unsigned char c = AliasChar(DecodeUtf8(long_name, pos), exact);
+    unsigned char c = NextAliasChar(long_name, pos, exact);
     if (in_ext) {
       if (out.ext_len == 3) return false;
       out.ext[out.ext_len++] = static_cast<char>(c);
@@ -153,7 +176,7 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
       continue;
     }
     bool exact = true;
-    unsigned char a = AliasChar(DecodeUtf8(long_name, pos), exact);
+    unsigned char a = NextAliasChar(long_name, pos, exact);
     std::string& part = in_ext ? ext : base;
     if (part.size() < (in_ext ? 3u : 6u)) part.push_back(static_cast<char>(a));
   }
