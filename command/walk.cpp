@@ -26,7 +26,7 @@ struct Later {
 // in microseconds, so the count is generous and the bytes do the bounding.
 // Workers that found the window full are woken when it is half empty again.
 constexpr size_t kMaxAhead = 1024;
-constexpr size_t kMaxAheadBytes = 4 << 20;
+constexpr size_t kMaxAheadBytes = 2 << 20;
 
 class Scheduler {
  public:
