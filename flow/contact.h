@@ -22,12 +22,13 @@ inline constexpr std::array<std::string_view, 5> kLines = {
     "The GLIMMON project",
     "Free software for Linux terminals",
     "https://github.com/glimmon-project/glimmon",
-    "Bug reports and suggestions:",
-    "https://github.com/glimmon-project/glimmon/issues",
+    "Bug reports: https://github.com/glimmon-project/glimmon/issues",
+    "Suggestions are welcome there too.",
 };
 
-// The credits' closing line that names where to write.
+// The credits' closing line that gives where to write.
 inline constexpr std::string_view kInvitation =
-    "Write to the project's issue tracker on the web, at the address above.";
+    "Open an issue at github.com/glimmon-project/glimmon/issues - we read them all.";
+static_assert(kInvitation.size() <= 80);
 
 }  // namespace glimmon::contact

@@ -1,7 +1,6 @@
 #include "platform/console.h"
 
 #include <chrono>
-#include <utility>
 #include <vector>
 
 namespace glimmon {
@@ -33,13 +32,21 @@ std::string Console::LineInput(std::string_view prompt) {
   constexpr size_t kMaxLength = 255;
   Text(prompt);
   std::string typed;
-  // Where each typed character was echoed, so Backspace can blank it.
-  std::vector<std::pair<int, int>> spots;
+  // Where each typed character was echoed (and how often the window had
+  // scrolled then), so Backspace can blank it wherever it has moved to.
+  struct Spot {
+    int row, col;
+    uint64_t scrolls;
+  };
+  std::vector<Spot> spots;
   auto erase_last = [&] {
-    auto [row, col] = spots.back();
-    screen_.Locate(row, col);
-    screen_.Write(" ");
-    screen_.Locate(row, col);
+    Spot spot = spots.back();
+    long row = spot.row - static_cast<long>(screen_.Scrolls() - spot.scrolls);
+    if (row >= screen_.WindowTop()) {
+      screen_.Locate(static_cast<int>(row), spot.col);
+      screen_.Write(" ");
+      screen_.Locate(static_cast<int>(row), spot.col);
+    }
     spots.pop_back();
     typed.pop_back();
   };
@@ -55,14 +62,10 @@ std::string Console::LineInput(std::string_view prompt) {
       while (!typed.empty()) erase_last();
     } else if (c >= 32 && typed.size() < kMaxLength) {
       typed.push_back(static_cast<char>(c));
-      // A character in column 80 wraps only when the next one follows.
-      int row = screen_.Row(), col = screen_.Col();
-      if (!spots.empty() && spots.back() == std::pair{row, col}) {
-        if (row < screen_.WindowBottom()) ++row;
-        col = 1;
-      }
-      spots.emplace_back(row, col);
       screen_.Write(std::string_view(&typed.back(), 1));
+      // A character in column 80 leaves the cursor on it; any other moves on.
+      int col = screen_.PendingWrap() ? Screen::kCols : screen_.Col() - 1;
+      spots.push_back({screen_.Row(), col, screen_.Scrolls()});
     }
     Changed();
   }

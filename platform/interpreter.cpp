@@ -1,6 +1,7 @@
 #include "platform/interpreter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,8 +28,25 @@ std::string Interpreter::Path() {
   return dir + "glimmon-command";
 }
 
+ChildAttributes::ChildAttributes() {
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+}
+
+ChildAttributes::~ChildAttributes() { posix_spawnattr_destroy(&attr); }
+
 void Interpreter::Run(const std::string& command_line) {
   if (before_run_) before_run_();
+  struct After {
+    std::function<void()>& run;
+    ~After() {
+      if (run) run();
+    }
+  } after{after_run_};
   Step([&] {
     std::string path = Path();
     posix_spawn_file_actions_t actions;
@@ -39,7 +57,8 @@ void Interpreter::Run(const std::string& command_line) {
     std::string slash_c = "/C";
     char* argv[] = {path.data(), slash_c.data(), const_cast<char*>(command_line.c_str()), nullptr};
     pid_t pid;
-    int err = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    ChildAttributes child;
+    int err = posix_spawn(&pid, path.c_str(), &actions, &child.attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
       int number = (err == ENOENT || err == ENOTDIR) ? kFileNotFound : kPermissionDenied;

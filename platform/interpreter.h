@@ -4,6 +4,8 @@
 // beside the running program. Its stdin is /dev/null (keys typed meanwhile
 // stay for the program) and its stdout and stderr never reach the terminal.
 #pragma once
+#include <spawn.h>
+
 #include <functional>
 #include <string>
 
@@ -11,8 +13,10 @@ namespace glimmon {
 
 class Interpreter {
  public:
-  // `before_run` lets the console draw everything before the wait.
-  explicit Interpreter(std::function<void()> before_run = {}) : before_run_(std::move(before_run)) {}
+  // `before_run` lets the console draw everything before the wait, and
+  // with `after_run` the terminal lets Ctrl+C through meanwhile.
+  explicit Interpreter(std::function<void()> before_run = {}, std::function<void()> after_run = {})
+      : before_run_(std::move(before_run)), after_run_(std::move(after_run)) {}
   // One step: an interpreter that cannot be started raises 53 (missing) or
   // 70 (not executable). Its own exit status is not a failure.
   void Run(const std::string& command_line);
@@ -20,7 +24,15 @@ class Interpreter {
   static std::string Path();
 
  private:
-  std::function<void()> before_run_;
+  std::function<void()> before_run_, after_run_;
+};
+
+// Spawn attributes for a child of the program: the signals the program
+// itself ignores or handles (SIGPIPE, SIGINT...) are back at their defaults.
+struct ChildAttributes {
+  ChildAttributes();
+  ~ChildAttributes();
+  posix_spawnattr_t attr;
 };
 
 }  // namespace glimmon

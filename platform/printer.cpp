@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/interpreter.h"
 #include "platform/step.h"
 
 extern char** environ;
@@ -42,7 +44,9 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name) {
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
+      // A device that takes bytes is answering, however slowly.
       done += static_cast<size_t>(n);
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
       continue;
     }
     if (errno == EINTR) continue;
@@ -87,33 +91,51 @@ class PathPort : public PrinterPort {
 };
 
 // "|command": each printout goes to the standard input of one run of the
-// command (the user's own spooler line, run by the shell).
+// command (the user's own spooler line, run by the shell). The printout is
+// gathered and handed over whole when it ends, so a spooler that refuses
+// the job (exits with a failure) is a printer fault, and the retry hands
+// the whole printout over again.
 class CommandPort : public PrinterPort {
  public:
   explicit CommandPort(std::string command) : command_(std::move(command)) {}
-  ~CommandPort() override { EndJob(); }
-  void Send(std::string_view bytes) override {
-    if (fd_ < 0) Start();
+  // A spooler still printing outlives the program; nobody waits for it.
+  ~CommandPort() override { Reap(); }
+  void Send(std::string_view bytes) override { job_.append(bytes); }
+  void EndJob() override {
+    Reap();
+    if (job_.empty()) return;
+    int fd = Start();
     try {
-      WriteAll(fd_, bytes, command_);
+      WriteAll(fd, job_, command_);
     } catch (...) {
-      EndJob();
+      ::close(fd);
       throw;
     }
-  }
-  void EndJob() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (pid_ > 0) {
-      int status;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    ::close(fd);
+    // A spooler takes the job and ends at once; one still running after a
+    // few seconds is printing it itself, and is reaped later.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    int status = 0;
+    pid_t pid = pid_;
     pid_ = -1;
+    for (;;) {
+      pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) break;
+      if (done < 0 && errno != EINTR) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        running_.push_back(pid);
+        job_.clear();
+        return;
+      }
+      ::poll(nullptr, 0, 10);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      Raise(kDeviceFault, "the spooler '" + command_ + "' did not take the printout");
+    job_.clear();
   }
 
  private:
-  void Start() {
+  int Start() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) RaisePrinter(errno, "pipe");
     posix_spawn_file_actions_t actions;
@@ -122,7 +144,8 @@ class CommandPort : public PrinterPort {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
-    int err = posix_spawn(&pid_, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    ChildAttributes child;
+    int err = posix_spawn(&pid_, "/bin/sh", &actions, &child.attr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     if (err != 0) {
@@ -130,12 +153,26 @@ class CommandPort : public PrinterPort {
       pid_ = -1;
       RaisePrinter(err, "start " + command_);
     }
-    fd_ = fds[1];
-    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    return fds[1];
   }
+
+  // Collects spoolers that went on printing on their own.
+  void Reap() {
+    for (size_t i = 0; i < running_.size();) {
+      int status;
+      if (::waitpid(running_[i], &status, WNOHANG) != 0) {
+        running_.erase(running_.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+
   std::string command_;
-  int fd_ = -1;
+  std::string job_;
   pid_t pid_ = -1;
+  std::vector<pid_t> running_;
 };
 
 }  // namespace
@@ -192,6 +229,8 @@ void Printer::Send(std::string_view text, bool line_end) {
 
 void Printer::Print(std::string_view text) { Send(text, false); }
 void Printer::PrintLine(std::string_view text) { Send(text, true); }
-void Printer::EndJob() { port_->EndJob(); }
+void Printer::EndJob() {
+  Step([&] { port_->EndJob(); });
+}
 
 }  // namespace glimmon

@@ -47,6 +47,7 @@ void Screen::NextRow() {
     if (row_ < kRows) ++row_;
     return;
   }
+  ++scrolls_;
   for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
   cells_[bottom_ - 1].fill(Cell{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)});
 }

@@ -39,6 +39,8 @@ class Screen {
   void Locate(int row, int col);
   int Row() const { return row_; }
   int Col() const { return col_; }
+  // The last write filled column 80; the next character goes to the next row.
+  bool PendingWrap() const { return pending_wrap_; }
 
   // Writes code page 437 bytes at the cursor. A character in column 80
   // leaves the cursor there; it wraps only when a further character follows.
@@ -52,6 +54,9 @@ class Screen {
   // Bumped by every change of a cell or the cursor, so a mirror can tell
   // whether it has anything to redraw.
   uint64_t Version() const { return version_; }
+  // How often the window has scrolled, so a position remembered earlier
+  // can be followed up the screen.
+  uint64_t Scrolls() const { return scrolls_; }
 
  private:
   void NextRow();
@@ -62,6 +67,7 @@ class Screen {
   int row_ = 1, col_ = 1;
   bool pending_wrap_ = false;  // the last write filled column 80
   uint64_t version_ = 0;
+  uint64_t scrolls_ = 0;
 };
 
 }  // namespace glimmon

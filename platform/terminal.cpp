@@ -91,10 +91,27 @@ size_t g_restore_length = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_dying = 0;
 
+// Capabilities are written raw, not through tputs, so their padding
+// ("$<5>" on a vt100) must go: it would show as text.
+std::string WithoutPadding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  return WithoutPadding(s);
 }
 
 // A capability with its parameters filled in (tiparm reads only as many
@@ -103,7 +120,7 @@ std::string ParamCapability(const char* name, int a, int b = 0) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   const char* out = tiparm(s, a, b);
-  return out ? out : "";
+  return out ? WithoutPadding(out) : "";
 }
 
 void WriteAll(const char* data, size_t length) {
@@ -356,9 +373,14 @@ Key ReadKey(int wait_ms) {
       if (d.key == "\x03") Interrupt();
       return d.key;
     }
-    if (now >= deadline) return {};
-    auto wait = deadline - now;
-    if (!g.input.empty()) wait = std::min<Clock::duration>(wait, g.last_byte + milliseconds(kEscapeDelayMs) - now);
+    // A key that has begun to arrive is waited for, even by a poll that
+    // does not wait: a lone ESC typed ahead of a fast loop still counts.
+    if (now >= deadline && g.input.empty()) return {};
+    Clock::duration wait = deadline - now;
+    if (!g.input.empty()) {
+      Clock::duration rest = g.last_byte + milliseconds(kEscapeDelayMs) - now;
+      wait = now >= deadline ? rest : std::min(wait, rest);
+    }
     if (g.pending) wait = std::min<Clock::duration>(wait, g.last_draw + kDrawInterval - now);
     int ms = static_cast<int>(std::chrono::ceil<milliseconds>(wait).count());
     pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -530,6 +552,15 @@ Key Terminal::Next(int wait_ms) {
 bool Terminal::Waiting(int wait_ms) {
   if (g.peeked.empty() && g.open) g.peeked = ReadKey(wait_ms);
   return !g.peeked.empty();
+}
+
+void Terminal::Interruptible(bool on) {
+  if (!g.open) return;
+  termios t;
+  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+  if (on) t.c_lflag |= ISIG;
+  else t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
 }
 
 void Terminal::Close(const Screen* last) {

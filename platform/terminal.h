@@ -22,6 +22,10 @@ class Terminal : public Display, public KeySource {
   Key Next(int wait_ms) override;
   bool Waiting(int wait_ms) override;
 
+  // While on, Ctrl+C from the keyboard raises SIGINT for the program and
+  // the command it waits for, so a long listing can still be stopped.
+  void Interruptible(bool on);
+
   // Restores the terminal (cooked mode, echo, cursor). With `last`, the
   // final screen stays readable in the terminal after the program ends.
   void Close(const Screen* last);

@@ -16,7 +16,12 @@ int main() {
     return 2;
   }
   Console console(*terminal, *terminal);
-  Interpreter interpreter([&] { console.Flush(); });
+  Interpreter interpreter(
+      [&] {
+        console.Flush();
+        terminal->Interruptible(true);
+      },
+      [&] { terminal->Interruptible(false); });
   SystemClock clock;
   Printer printer(OpenPrinterPort());
   auto speaker = OpenSpeaker(*terminal);
@@ -36,6 +41,7 @@ int main() {
     status = kFatalStatus;
   }
   speaker->Wait();
+  console.Flush();  // the last screen, the credits say, must be drawn whole
   terminal->Close(&console.screen());
   if (!fatal.empty()) std::fprintf(stderr, "glimmon: %s\n", fatal.c_str());
   return status;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -169,27 +170,46 @@ TEST(PrintingInTheTerminal, KeysTypedAheadDelayTheStopByOneLineEach) {
 // ESC pressed while a long report prints: what went out is the start of
 // the full printout, cut after a whole line, then the kill line.
 TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
-  // A spooler that takes its time: the report (well over a pipe's 64 KiB)
-  // is still being sent when ESC arrives.
+  // A printer that takes its time: a FIFO whose reader waits a second
+  // before it reads, so the report (well over a pipe's 64 KiB) is still
+  // being sent when ESC arrives.
   TempDir out;
-  const std::string file = (out.path() / "printer.out").string();
-  PrintSession s(3000, "|sleep 1; cat >> '" + file + "'");
+  const std::string fifo = (out.path() / "lp").string(), file = (out.path() / "printer.out").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto slow_reader = [&] {
+    std::string cmd = "sh -c '(sleep 1; cat) < \"" + fifo + "\" >> \"" + file + "\"' &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  };
+  PrintSession s(3000, fifo);
   ASSERT_TRUE(s.ready) << s.p().Dump();
+  slow_reader();
+  s.p().Settle(std::chrono::milliseconds(100));  // the reader has the FIFO open
   s.p().Type("g\r");
   ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
-  const std::string full = out.Read("printer.out");
+  std::string full;
+  for (int i = 0; i < 100 && (full.empty() || full.back() != '\f'); ++i) {
+    s.p().Settle(std::chrono::milliseconds(50));
+    full = out.Read("printer.out");
+  }
+  ASSERT_FALSE(full.empty());
   ASSERT_EQ(full.back(), '\f');
   fs::remove(file);
 
   s.p().Type("p\r");
   ASSERT_TRUE(s.p().WaitForText(kPrintPrompt)) << s.p().Dump();
+  slow_reader();
+  s.p().Settle(std::chrono::milliseconds(100));
   s.p().Type("g\r");
   ASSERT_TRUE(s.p().WaitForText("Printing (Press ESC to kill the printing)...")) << s.p().Dump();
   s.p().Press(NamedKey::kEsc);
   ASSERT_TRUE(s.p().WaitForText("Printing has been killed!")) << s.p().Dump();
   EXPECT_EQ(s.p().Foreground(s.p().Cursor().first - 2, 1), 14) << s.p().Dump();
-  const std::string killed = out.Read("printer.out");
   const std::string tail = "\r\n\r\n   " + kKillLine + "\r\n\f";
+  std::string killed;
+  for (int i = 0; i < 100 && (killed.size() < tail.size() || killed.back() != '\f'); ++i) {
+    s.p().Settle(std::chrono::milliseconds(50));
+    killed = out.Read("printer.out");
+  }
   ASSERT_GT(killed.size(), tail.size());
   ASSERT_EQ(killed.substr(killed.size() - tail.size()), tail);
   size_t cut = killed.size() - tail.size() + 2;  // after the last printed line
