@@ -112,20 +112,6 @@ std::string ToCp437(std::string_view name) {
   return out;
 }
 
-void BreakMarks(std::string& text) {
-  // Which character of each mark turns into "?". A colon is never a name
-  // character in DOS; it would also stand where an entry's time colon does.
-  static constexpr std::pair<std::string_view, size_t> kMarks[] = {
-      {"Volume in", 6}, {"Volume Serial", 6}, {"Directory of", 9},
-      {"file(s)", 4},   {"<DIR>", 0},
-  };
-  std::replace(text.begin(), text.end(), ':', '?');
-  for (const auto& [mark, at] : kMarks) {
-    for (size_t p = text.find(mark); p != std::string::npos; p = text.find(mark, p + 1))
-      text[p + at] = '?';
-  }
-}
-
 unsigned char Cp437Upper(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
   switch (c) {

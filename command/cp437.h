@@ -12,11 +12,6 @@ namespace glimmon::command {
 void AppendCp437(std::string& out, std::string_view name);
 std::string ToCp437(std::string_view name);
 
-// Breaks every text that the listing's reader treats as a mark ("Volume in",
-// "Directory of", "file(s)", "<DIR>", a colon...) by putting "?" into it, so
-// that a directory name or a volume label cannot pose as a line of its own.
-void BreakMarks(std::string& cp437_text);
-
 // Upper- and lower-case forms of a code page 437 byte, as the DOS country
 // table for code page 437 gives them (accented letters without a capital
 // form lose their accent). Other bytes come back unchanged.

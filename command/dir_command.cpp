@@ -185,7 +185,6 @@ int RunDir(std::string_view arguments, int out_fd) {
       return 1;
     }
     std::string shown = ToCp437(actual);
-    if (config.format != Format::kBare) BreakMarks(shown);
     if (!start->path.empty()) start->path.push_back('\\');
     start->path.append(shown);
   }

@@ -78,7 +78,6 @@ int Lister::Compare(const char* a, const char* b) const {
 void Lister::List(DirNode& node) {
   if (node.parent) {
     std::string part = ToCp437(node.name);
-    if (config_.format != Format::kBare) BreakMarks(part);
     node.path = node.parent->path;
     if (!node.path.empty()) node.path.push_back('\\');
     node.path.append(part);

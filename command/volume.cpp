@@ -87,7 +87,6 @@ void AppendVolumeLines(std::string& out, char drive, const Volume& volume) {
     out.append(" has no label");
   } else {
     std::string label = ToCp437(volume.label);
-    BreakMarks(label);
     out.append(" is ");
     out.append(label);
   }

@@ -1,5 +1,7 @@
 #include "tests/command/harness.h"
 
+#include "scan/listing.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -204,17 +206,22 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Reads the listing the way GLIMMON's parser tells its lines apart.
 Parsed ParseListing(const std::string& text) {
+  using glimmon::listing::Kind;
+  using glimmon::listing::KindOf;
   Parsed p;
   std::vector<std::string> lines = Lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& l = lines[i];
-    if (l.find("Volume in") != std::string::npos) p.volume = l;
-    if (l.find("Volume Serial") != std::string::npos) p.serial = l;
-    if (size_t at = l.find("Directory of "); at != std::string::npos) {
+    Kind kind = KindOf(l);
+    if (kind == Kind::kVolume) p.volume = l;
+    if (kind == Kind::kSerial) p.serial = l;
+    if (kind == Kind::kHeader) {
       p.dirs.push_back({});
-      p.dirs.back().header = l.substr(at + 13);
+      p.dirs.back().header = l.substr(l.find("Directory of ") + 13);
     }
+    if (kind != Kind::kOther) continue;
     if (l.size() >= 36 && l[35] == ':' && !p.dirs.empty()) {
       if (l.find("<DIR>") != std::string::npos)
         ++p.dirs.back().dirs;

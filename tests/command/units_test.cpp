@@ -39,27 +39,6 @@ TEST(CommandCp437, CharactersOfTheCodePageBecomeTheirBytesAllElseAQuestionMark) 
   for (const Case& c : cases) EXPECT_EQ(ToCp437(c.utf8), c.cp437) << c.utf8;
 }
 
-TEST(CommandCp437, MarksOfTheListingAreBroken) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"Volume in", "Volume?in"},
-      {"My Volume Serial", "My Volume?Serial"},
-      {"Directory of it", "Directory?of it"},
-      {"file(s) and file(s)", "file?s) and file?s)"},
-      {"<DIR>", "?DIR>"},
-      {"Total files listed: 3", "Total files listed? 3"},
-      {"a:b:c", "a?b?c"},
-      {"volume in, FILE(S), directory of", "volume in, FILE(S), directory of"},  // case matters
-  };
-  for (const Case& c : cases) {
-    std::string s = c.in;
-    BreakMarks(s);
-    EXPECT_EQ(s, c.out);
-  }
-}
-
 TEST(CommandShortNames, AliasesFollowTheLongNames) {
   struct Case {
     std::vector<std::string> names;  // one directory, in listing order

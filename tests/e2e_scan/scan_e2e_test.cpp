@@ -127,3 +127,45 @@ TEST(ScanInTheTerminal, BundledInterpreterOnAGeneratedTree) {
 
 }  // namespace
 }  // namespace glimmon::testing
+
+namespace glimmon::testing {
+namespace {
+
+// Directory names that read like lines of the listing reach the report as
+// they are, and count as nothing but directories.
+TEST(ScanInTheTerminal, NamesThatLookLikeListingLinesStayNamesInTheReport) {
+  TempDir dir;
+  const std::vector<std::string> names = {"Volume in 2024", "backup 10:30", "file(s)",
+                                          "Directory of old", "<DIR>"};
+  // Pad one name so that its colon stands in column 36 of its header line.
+  const std::string column36 = std::string(18, 'x') + ":y";  // " Directory of C:\" is 17
+  for (const std::string& n : names) dir.Write("drive/" + n + "/ONE.TXT", "1");
+  dir.Write("drive/" + column36 + "/TWO.TXT", "22");
+  fs::create_directories(dir.path() / "work");
+  PtyOptions o;
+  o.cwd = (dir.path() / "work").string();
+  o.unset = {"COMSPEC"};
+  o.env = {{"GLIMMON_DRIVE_C", (dir.path() / "drive").string()}, {"GLIMMON_SOUND", "off"}};
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
+  p.Type("c\r");
+  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
+  const std::string report = dir.Read("work/GLIMMON.TXT");
+  EXPECT_NE(report.find("It lists 7 directories."), std::string::npos) << report;
+  for (const std::string& n : names) {
+    size_t at = report.find("\xC4\xC4\xC4" + n + " ");
+    ASSERT_NE(at, std::string::npos) << n << "\n" << report;
+    std::string line = report.substr(at, report.find("\r\n", at) - at);
+    EXPECT_EQ(line.substr(line.size() - 8), "1      1") << n << ": one byte in one file";
+  }
+  size_t at = report.find("\xC4\xC4\xC4" + column36 + " ");
+  ASSERT_NE(at, std::string::npos) << report;
+  std::string line = report.substr(at, report.find("\r\n", at) - at);
+  EXPECT_EQ(line.substr(line.size() - 8), "2      1") << "its header is no file entry";
+  EXPECT_NE(report.find("Totals:  "), std::string::npos);
+  p.Type("q\r");
+  EXPECT_EQ(p.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace glimmon::testing

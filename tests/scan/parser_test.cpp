@@ -234,14 +234,9 @@ TEST(ListingParser, UnreadableWorkFileIsReportedOncePerPass) {
 // More directories than the table takes: its creation is refused (and
 // reported), and the stage goes on as for a listing without directories
 // instead of failing on every row.
-TEST(ListingParser, ListingBeyondTheTablesRowsCountsAsEmpty) {
-  constexpr int kHeaders = 32768;
-  {
-    InProcess probe;
-    bool fits = false;
-    probe.Run([&](Glimmon&) { fits = TextTable(kHeaders, branch::kLastColumn).LastRow() == kHeaders; });
-    if (fits) GTEST_SKIP() << "the table takes " << kHeaders << " rows";
-  }
+// Today's drives hold more directories than a 16-bit row number reaches.
+TEST(ListingParser, MoreThan32767DirectoriesEachGetTheirRow) {
+  constexpr int kHeaders = 40000;
   InProcess p;
   std::vector<std::string> lines = {Volume("HUGE"), Header(""), Summary(0, "0")};
   for (int i = 1; i < kHeaders; ++i) {
@@ -250,11 +245,10 @@ TEST(ListingParser, ListingBeyondTheTablesRowsCountsAsEmpty) {
   }
   p.dir.Write("GLIMMON.TMP", Join(lines));
   EXPECT_EQ(Parse(p), -1);
-  EXPECT_EQ(p.g.DirectoryCount, 0);
-  EXPECT_EQ(p.g.BranchTable.LastRow(), 0);
-  EXPECT_EQ(p.g.BranchTable.Get(0, branch::kVolumeLine), Volume("HUGE"));
-  EXPECT_EQ(Reports(p), (std::vector<std::string>{"9 80", "9 80"})) << "the creation and the preset";
-  EXPECT_EQ(p.Row(5).rfind("       Counting branches: 32768 Error  9  in line  80 ", 0), 0u) << p.Row(5);
+  EXPECT_EQ(p.g.DirectoryCount, kHeaders);
+  EXPECT_EQ(p.g.BranchTable.LastRow(), kHeaders);
+  EXPECT_EQ(p.g.BranchTable.Get(kHeaders, branch::kName), "D" + std::to_string(kHeaders - 1));
+  EXPECT_TRUE(Reports(p).empty());
   EXPECT_FALSE(p.dir.Exists("GLIMMON.TMP"));
 }
 
