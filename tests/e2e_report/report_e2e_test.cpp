@@ -150,14 +150,8 @@ TEST(ReportInTheTerminal, BundledInterpreterOnARealFolder) {
   dir.Write("drive/X.TXT", std::string(200, 'x'));
   dir.Write("drive/Y.TXT", std::string(300, 'y'));
   dir.Write("drive/B/Z.TXT", std::string(399, 'z'));
-  PtyOptions o;
-  o.cwd = work.string();
-  o.unset = {"COMSPEC"};
-  o.env = {{"GLIMMON_DRIVE_C", drive.string()}, {"GLIMMON_SOUND", "off"}};
-  PtyProgram p(o);
-  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
-  p.Type("c\r");
-  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
+  PtyProgram p(GlimmonOnDrive(drive.string(), work.string()));
+  ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
   const std::regex volume("Volume in drive C (is .*|has no label) Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4}");
   ExpectReport(work / "GLIMMON.TXT", "totals_under_1000", &volume);
   p.Type("q\r");

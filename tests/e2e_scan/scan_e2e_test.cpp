@@ -109,14 +109,8 @@ TEST(ScanInTheTerminal, BundledInterpreterOnAGeneratedTree) {
   std::string stale = "stale\r\n";
   for (int i = 0; i < 5000; ++i) stale += " Directory of C:\\STALE\r\n";
   dir.Write("work/GLIMMON.TMP", stale);
-  PtyOptions o;
-  o.cwd = work.string();
-  o.unset = {"COMSPEC"};
-  o.env = {{"GLIMMON_DRIVE_C", drive.string()}, {"GLIMMON_SOUND", "off"}};
-  PtyProgram p(o);
-  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
-  p.Type("c\r");
-  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
+  PtyProgram p(GlimmonOnDrive(drive.string(), work.string()));
+  ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
   ExpectScanLines(p);
   EXPECT_FALSE(fs::exists(work / "GLIMMON.TMP"));
   std::string report = dir.Read("work/GLIMMON.TXT");
@@ -142,14 +136,8 @@ TEST(ScanInTheTerminal, NamesThatLookLikeListingLinesStayNamesInTheReport) {
   for (const std::string& n : names) dir.Write("drive/" + n + "/ONE.TXT", "1");
   dir.Write("drive/" + column36 + "/TWO.TXT", "22");
   fs::create_directories(dir.path() / "work");
-  PtyOptions o;
-  o.cwd = (dir.path() / "work").string();
-  o.unset = {"COMSPEC"};
-  o.env = {{"GLIMMON_DRIVE_C", (dir.path() / "drive").string()}, {"GLIMMON_SOUND", "off"}};
-  PtyProgram p(o);
-  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
-  p.Type("c\r");
-  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
+  PtyProgram p(GlimmonOnDrive((dir.path() / "drive").string(), (dir.path() / "work").string()));
+  ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
   const std::string report = dir.Read("work/GLIMMON.TXT");
   EXPECT_NE(report.find("It lists 7 directories."), std::string::npos) << report;
   for (const std::string& n : names) {

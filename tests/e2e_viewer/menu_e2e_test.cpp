@@ -107,25 +107,8 @@ TEST(MenuInTerminal, AfterQuitTheCreditsStayOnTheTerminalAndTheStatusIsZero) {
   ASSERT_TRUE(s.WaitUntil([&] { return s.p().RowText(7) == kMenuPrompt; })) << s.p().Dump();
   s.p().Type("Q\r");
   ASSERT_EQ(s.p().WaitForExit(), 0) << s.p().Dump();
-  const std::string from16(15, ' ');
-  const std::vector<std::string> expected = {
-      "",
-      kSentence,
-      "",
-      "",
-      "GLIMMON was conceived, designed and programmed by:",
-      "",
-      from16 + std::string(contact::kLines[0]),
-      from16 + std::string(contact::kLines[1]),
-      from16 + std::string(contact::kLines[2]),
-      from16 + std::string(contact::kLines[3]),
-      "",
-      "If you have bug reports or suggestions, or if you just",
-      "like the program, he'd love to hear from you. Don't be shy.",
-      std::string(contact::kInvitation),
-      "",
-      "",
-  };
+  std::vector<std::string> expected = CreditsRows();
+  expected.resize(16);
   for (int r = 1; r <= 16; ++r) EXPECT_EQ(s.p().RowText(r), expected[r - 1]) << "row " << r;
   EXPECT_EQ(s.p().Foreground(5, 1), 7);
   EXPECT_FALSE(s.p().AltScreen());

@@ -155,23 +155,8 @@ TEST(MainMenu, QuitLeavesTheCreditsScreenWithoutFrame) {
   ReportWritten(p);
   p.keys.Type("x\rQ\r");
   ASSERT_EQ(Menu(p), 0);
-  const std::string from16(15, ' ');
-  const std::string expected[25] = {
-      "",
-      kSentence,
-      "",
-      "",
-      "GLIMMON was conceived, designed and programmed by:",
-      "",
-      from16 + std::string(contact::kLines[0]),
-      from16 + std::string(contact::kLines[1]),
-      from16 + std::string(contact::kLines[2]),
-      from16 + std::string(contact::kLines[3]),
-      "",
-      "If you have bug reports or suggestions, or if you just",
-      "like the program, he'd love to hear from you. Don't be shy.",
-      std::string(contact::kInvitation),
-  };
+  std::vector<std::string> expected = CreditsRows();
+  expected.resize(25);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(p.Row(r), expected[r - 1]) << "row " << r;
   EXPECT_EQ(p.console.Row(), 17);
   EXPECT_EQ(p.console.Col(), 1);

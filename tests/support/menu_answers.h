@@ -1,9 +1,11 @@
-// The main menu's answers and where each leads, shared by the in-process and
-// the terminal tests of the menu.
+// The main menu's answers and where each leads, and the credits screen as
+// it must read, shared by the in-process and the terminal tests of the menu.
 #pragma once
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "flow/contact.h"
 
 namespace glimmon::testing {
 
@@ -25,5 +27,26 @@ inline const std::vector<Answer> kMenuAnswers = {
     {"Empty", "", Then::MenuAgain},     {"Blank", " ", Then::MenuAgain},
     {"x", "x", Then::MenuAgain},
 };
+
+// Rows 1 to 14 of the credits screen; rows 15 on are empty.
+inline std::vector<std::string> CreditsRows() {
+  const std::string from16(15, ' ');
+  return {
+      "",
+      "The directory tree is on your disk in a file called GLIMMON.TXT",
+      "",
+      "",
+      "GLIMMON was conceived, designed and programmed by:",
+      "",
+      from16 + std::string(contact::kLines[0]),
+      from16 + std::string(contact::kLines[1]),
+      from16 + std::string(contact::kLines[2]),
+      from16 + std::string(contact::kLines[3]),
+      "",
+      "If you have bug reports or suggestions, or if you just",
+      "like the program, he'd love to hear from you. Don't be shy.",
+      std::string(contact::kInvitation),
+  };
+}
 
 }  // namespace glimmon::testing

@@ -388,4 +388,18 @@ std::string PtyProgram::Dump() const {
   return out;
 }
 
+PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd) {
+  PtyOptions o;
+  o.cwd = cwd;
+  o.unset = {"COMSPEC"};
+  o.env = {{"GLIMMON_DRIVE_C", drive}, {"GLIMMON_SOUND", "off"}};
+  return o;
+}
+
+bool ScanDriveC(PtyProgram& p) {
+  if (!p.WaitForText("To proceed, enter the letter of the drive to be evaluated...")) return false;
+  p.Type("c\r");
+  return p.WaitForText("Print it to Screen or Printer, or Quit (S,P, or Q)?");
+}
+
 }  // namespace glimmon::testing

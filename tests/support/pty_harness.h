@@ -120,4 +120,10 @@ class PtyProgram {
   std::string stderr_text_;
 };
 
+// The real glimmon, silent, run in `cwd` with drive C: mapped to `drive`
+// through the bundled interpreter.
+PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd);
+// Answers the drive prompt with C and waits for the main menu's prompt.
+bool ScanDriveC(PtyProgram& p);
+
 }  // namespace glimmon::testing
