@@ -427,7 +427,7 @@ void PlaceCursorBelow(const Screen& s) {
 
 // Reprints the model on the normal screen, colours included, so that it
 // stays readable in the terminal after the program; trailing blanks and
-// blank rows at the bottom are left out.
+// the blank rows below the last used row and the cursor's are left out.
 void PrintLastScreen(const Screen& s) {
   int last_row = RowsToKeep(s);
   std::string out = "\r";
