@@ -134,8 +134,13 @@ int RunDir(std::string_view arguments, int out_fd) {
   config.drive = letter;
   DriveMap drives = SystemDrives();
   Fd root;
-  if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A'])
-    root = Fd(open(drives[letter - 'A']->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A']) {
+    const char* path = drives[letter - 'A']->c_str();
+    root = Fd(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A root that may be searched but not read is still a drive: its
+    // listing shows it as unreadable, and paths below it still open.
+    if (root.Get() < 0 && errno == EACCES) root = Fd(open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
   if (root.Get() < 0) {
     WriteError("Invalid drive specification");
     return 1;

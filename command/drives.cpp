@@ -55,13 +55,16 @@ std::vector<Mount> BlockMounts(std::string_view text, const DriveTest& is_drive)
 
 bool IsDriveMount(unsigned major, unsigned minor, const std::string& source,
                   const std::string& point) {
+  // The mount point itself is looked at last, and only for block devices:
+  // a network or FUSE mount whose server is gone would hang the stat, and
+  // with it every command.
   struct stat st;
-  if (stat(point.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;  // bind-mounted files
-  if (source.compare(0, 5, "/dev/") == 0 && stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
-    return true;
-  if (major == 0) return false;  // anonymous devices: tmpfs, proc, overlay...
-  std::string sys = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
-  return access(sys.c_str(), F_OK) == 0;
+  bool block = source.compare(0, 5, "/dev/") == 0 && stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+  if (!block && major != 0) {  // major 0: anonymous devices (tmpfs, proc, overlay, NFS, FUSE...)
+    std::string sys = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
+    block = access(sys.c_str(), F_OK) == 0;
+  }
+  return block && stat(point.c_str(), &st) == 0 && S_ISDIR(st.st_mode);  // not bind-mounted files
 }
 
 }  // namespace

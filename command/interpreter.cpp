@@ -7,7 +7,9 @@
 
 #include <cctype>
 #include <clocale>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -101,7 +103,10 @@ int RunVer(std::string_view arguments, int out_fd) {
   }
   text.append(kEol);
   text.append(kEol);
-  return WriteAll(out_fd, text) ? 0 : 1;
+  if (WriteAll(out_fd, text)) return 0;
+  char reason[128];
+  WriteError(std::string("Write failure: ") + strerror_r(errno, reason, sizeof reason));
+  return 1;
 }
 
 int RunCommandLine(std::string_view command_line, int out_fd) {

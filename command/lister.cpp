@@ -98,7 +98,8 @@ void Lister::List(DirNode& node) {
   }
   int error = 0;
   if (!Read(node, error)) {
-    MarkUnreadable(node, error);
+    if (error == ENOENT) node.vanished = true;  // removed while it was read
+    else MarkUnreadable(node, error);
     return;
   }
   Sort();
@@ -132,6 +133,9 @@ bool Lister::Read(DirNode& node, int& error) {
     if (got == 0) return true;
     if (got < 0) {
       error = errno;
+      // A drive root that may be searched but not read is held by an
+      // O_PATH descriptor, which cannot be read: it is unreadable.
+      if (error == EBADF) error = EACCES;
       return false;
     }
     for (long at = 0; at < got;) {

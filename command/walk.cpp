@@ -142,7 +142,10 @@ class Scheduler {
   // Under the lock: the node is done and its subdirectories wait their turn.
   // Returns how many idle workers to wake.
   size_t Finish(const NodePtr& node) {
-    for (const NodePtr& child : node->children) heap_.push(child);
+    // Without workers the writer lists every node itself, in its own order;
+    // queueing them would only keep every directory of the drive alive.
+    if (!threads_.empty())
+      for (const NodePtr& child : node->children) heap_.push(child);
     node->walk_state.store(kDone, std::memory_order_release);
     if (waiting_for_ == node.get()) done_cv_.notify_one();
     return WindowOpen() ? std::min(node->children.size(), idle_) : 0;

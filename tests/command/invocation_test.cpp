@@ -86,6 +86,15 @@ TEST(CommandInvocation, ErrorsGoToStderrAndNeverIntoTheFile) {
   }
 }
 
+TEST(CommandInvocation, AFailedWriteIsReportedOnStderr) {
+  TempDir drive;
+  for (const std::string line : {"VER > /dev/full", "DIR X:\\*.* /s > /dev/full"}) {
+    Outcome run = RunLine(line, drive.path());
+    EXPECT_EQ(run.status, 1) << line;
+    EXPECT_EQ(run.err, "Write failure: No space left on device\n") << line;
+  }
+}
+
 TEST(CommandInvocation, DriveProbeOfAnExistingDrive) {
   TempDir drive, cwd;
   MakeFile(drive / "other.xx", 1);

@@ -145,3 +145,29 @@ TEST(CommandListing, MountPointsAreListedButNotEntered) {
 
 }  // namespace
 }  // namespace glimmon::command::testing
+
+namespace glimmon::command::testing {
+namespace {
+
+// A drive whose root may be searched but not read still exists: the probe
+// and the listing show its header, and a path below it still lists.
+TEST(CommandListing, ADriveWhoseRootCannotBeReadIsStillADrive) {
+  TempDir t;
+  MakeDir(t / "inside");
+  MakeFile(t / "inside/file", 3);
+  chmod(t.path().c_str(), 0711);
+  if (geteuid() != 0 && access(t.path().c_str(), R_OK) == 0) GTEST_SKIP() << "permissions not enforced here";
+
+  Outcome probe = RunLine("DIR X:ZQV.XX", t.path(), AsNobody());
+  EXPECT_NE(probe.out.find(" Volume in drive X "), std::string::npos) << probe.err;
+  EXPECT_NE(probe.out.find(" Directory of X:\\\r\n"), std::string::npos) << probe.out;
+  EXPECT_EQ(probe.err.find("Invalid drive specification"), std::string::npos) << probe.err;
+
+  Outcome below = RunLine("DIR X:\\inside\\*.* /a", t.path(), AsNobody());
+  EXPECT_EQ(below.status, 0) << below.err;
+  EXPECT_NE(below.out.find("        1 file(s)          3 bytes\r\n"), std::string::npos) << below.out;
+  chmod(t.path().c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace glimmon::command::testing
