@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,14 @@ TextReader::TextReader(std::string name) : name_(std::move(name)) {
   Step([&] {
     int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) RaiseErrno("open " + name_);
+    // Linux opens a directory for reading; as a text file it fails here,
+    // at the opening, not at its first read.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      errno = EISDIR;
+      RaiseErrno("open " + name_);
+    }
     fd_ = fd;
   });
   if (fd_ >= 0) buffer_ = std::make_unique<char[]>(kReadBuffer);

@@ -136,13 +136,16 @@ TEST(Printout, QuitPrintsNothing) {
   EXPECT_EQ(p.PrinterOutput(), "");
 }
 
-TEST(Printout, AMissingReportIsReportedAndNothingIsPrinted) {
-  InProcess p;
-  p.g.BranchTable.Create(1, branch::kLastColumn);
-  p.g.BranchTable.Set(0, branch::kReportWidth, " 58");
-  p.keys.Type("g\r");
-  ASSERT_EQ(RunPrintMenu(p), -1);
-  EXPECT_EQ(p.PrinterOutput(), "");
+TEST(Printout, AReportThatCannotBeReadIsReportedAndNothingIsPrinted) {
+  for (bool as_directory : {false, true}) {
+    InProcess p;
+    if (as_directory) std::filesystem::create_directory(p.dir.path() / "GLIMMON.TXT");
+    p.g.BranchTable.Create(1, branch::kLastColumn);
+    p.g.BranchTable.Set(0, branch::kReportWidth, " 58");
+    p.keys.Type("g\r");
+    ASSERT_EQ(RunPrintMenu(p), -1);
+    EXPECT_EQ(p.PrinterOutput(), "") << "no empty sheet either";
+  }
 }
 
 // Each printout is one job for a spooler command, in the same bytes.
