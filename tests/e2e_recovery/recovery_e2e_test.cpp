@@ -81,3 +81,54 @@ TEST(RecoveryInTheTerminal, AKeyCutsTheFiveSecondPauseShort) {
 
 }  // namespace
 }  // namespace glimmon::testing
+
+namespace glimmon::testing {
+namespace {
+
+// Ctrl+C while the interpreter runs a long listing stops the program (and
+// the listing) at once, with the terminal restored.
+TEST(EndsInTheTerminal, CtrlCDuringAListingEndsTheProgram) {
+  TempDir dir;
+  fs::path comspec = dir.path() / "slow.sh";
+  WriteScript(comspec,
+              "case \"$2\" in\n"
+              "  VER*) printf '\\r\\nTest Version 6.22\\r\\n\\r\\n' > GLIMMON.TMP ;;\n"
+              "  *ZQV*) printf ' Volume in drive C has no label\\r\\n' > GLIMMON.TMP ;;\n"
+              "  *) sleep 30 ;;\n"
+              "esac\n");
+  PtyProgram p(Options(dir, comspec));
+  ASSERT_TRUE(p.WaitForText("enter the letter of the drive")) << p.Dump();
+  p.Type("c\r");
+  ASSERT_TRUE(p.WaitForText("Reading directories")) << p.Dump();
+  p.Settle(std::chrono::milliseconds(300));
+  auto pressed = std::chrono::steady_clock::now();
+  p.Type("\x03");
+  EXPECT_EQ(p.WaitForExit(), 130) << p.Dump();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(10))
+      << "the listing would have taken 30 seconds";
+  termios modes = p.Modes();
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+}
+
+// On a terminal without an alternate screen the last thing written before
+// the end is on the terminal too.
+TEST(EndsInTheTerminal, TheLastLineReachesATerminalWithoutAnAlternateScreen) {
+  TempDir dir;
+  fs::path comspec = dir.path() / "nodrive.sh";
+  WriteScript(comspec,
+              "case \"$2\" in\n"
+              "  VER*) printf '\\r\\nTest Version 6.22\\r\\n\\r\\n' > GLIMMON.TMP ;;\n"
+              "  *) : ;;\n"  // no drive: nothing written
+              "esac\n");
+  PtyOptions o = Options(dir, comspec);
+  o.term = "linux";
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitForText("enter the letter of the drive")) << p.Dump();
+  p.Type("q\r");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_TRUE(p.WaitForText("I can't find that drive. Try again.", 0, std::chrono::seconds(2))) << p.Dump();
+}
+
+}  // namespace
+}  // namespace glimmon::testing
