@@ -98,8 +98,13 @@ void Lister::List(DirNode& node) {
   }
   int error = 0;
   if (!Read(node, error)) {
-    if (error == ENOENT) node.vanished = true;  // removed while it was read
-    else MarkUnreadable(node, error);
+    if (error != ENOENT) {
+      MarkUnreadable(node, error);
+      return;
+    }
+    node.vanished = true;  // removed while it was read
+    close(node.fd);
+    node.fd = -1;
     return;
   }
   Sort();

@@ -41,12 +41,6 @@ ChildAttributes::~ChildAttributes() { posix_spawnattr_destroy(&attr); }
 
 void Interpreter::Run(const std::string& command_line) {
   if (before_run_) before_run_();
-  struct After {
-    std::function<void()>& run;
-    ~After() {
-      if (run) run();
-    }
-  } after{after_run_};
   Step([&] {
     std::string path = Path();
     posix_spawn_file_actions_t actions;
@@ -65,7 +59,20 @@ void Interpreter::Run(const std::string& command_line) {
       Raise(number, "cannot start " + path + ": " + std::strerror(err));
     }
     int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    {
+      // Only while the command runs: a recovery prompt after a failure
+      // must see nothing but Enter and ESC.
+      struct Waiting {
+        const std::function<void(bool)>& hook;
+        explicit Waiting(const std::function<void(bool)>& h) : hook(h) {
+          if (hook) hook(true);
+        }
+        ~Waiting() {
+          if (hook) hook(false);
+        }
+      } waiting(waiting_);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
     }
     // glibc reports a failed exec of the child as exit status 127.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && ::access(path.c_str(), X_OK) != 0)

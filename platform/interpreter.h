@@ -13,10 +13,11 @@ namespace glimmon {
 
 class Interpreter {
  public:
-  // `before_run` lets the console draw everything before the wait, and
-  // with `after_run` the terminal lets Ctrl+C through meanwhile.
-  explicit Interpreter(std::function<void()> before_run = {}, std::function<void()> after_run = {})
-      : before_run_(std::move(before_run)), after_run_(std::move(after_run)) {}
+  // `before_run` lets the console draw everything before the wait;
+  // `waiting(true)` and `waiting(false)` frame the wait for a started
+  // command, so the terminal can let Ctrl+C through meanwhile.
+  explicit Interpreter(std::function<void()> before_run = {}, std::function<void(bool)> waiting = {})
+      : before_run_(std::move(before_run)), waiting_(std::move(waiting)) {}
   // One step: an interpreter that cannot be started raises 53 (missing) or
   // 70 (not executable). Its own exit status is not a failure.
   void Run(const std::string& command_line);
@@ -24,7 +25,8 @@ class Interpreter {
   static std::string Path();
 
  private:
-  std::function<void()> before_run_, after_run_;
+  std::function<void()> before_run_;
+  std::function<void(bool)> waiting_;
 };
 
 // Spawn attributes for a child of the program: the signals the program

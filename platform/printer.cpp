@@ -91,51 +91,63 @@ class PathPort : public PrinterPort {
 };
 
 // "|command": each printout goes to the standard input of one run of the
-// command (the user's own spooler line, run by the shell). The printout is
-// gathered and handed over whole when it ends, so a spooler that refuses
-// the job (exits with a failure) is a printer fault, and the retry hands
-// the whole printout over again.
+// command (the user's own spooler line, run by the shell). The bytes are
+// streamed as they are printed, so ESC and the few-seconds rule work as
+// on a device, and kept until the job has been taken: a spooler that
+// stalls or refuses the job (exits with a failure) is a printer fault, it
+// is stopped so that it prints nothing of it, and the retry hands the
+// whole printout to a fresh run.
 class CommandPort : public PrinterPort {
  public:
   explicit CommandPort(std::string command) : command_(std::move(command)) {}
   // A spooler still printing outlives the program; nobody waits for it.
-  ~CommandPort() override { Reap(); }
-  void Send(std::string_view bytes) override { job_.append(bytes); }
+  ~CommandPort() override {
+    if (fd_ >= 0) ::close(fd_);
+    Reap();
+  }
+
+  void Send(std::string_view bytes) override {
+    Reap();
+    if (fd_ < 0) {
+      Start();
+      Feed(job_);  // a fresh run gets what the failed one had taken
+    }
+    Feed(bytes);
+    job_.append(bytes);
+  }
+
   void EndJob() override {
     Reap();
-    if (job_.empty()) return;
-    int fd = Start();
-    try {
-      WriteAll(fd, job_, command_);
-    } catch (...) {
-      ::close(fd);
-      throw;
+    if (fd_ < 0) {
+      if (job_.empty()) return;
+      Start();
+      Feed(job_);
     }
-    ::close(fd);
+    ::close(fd_);
+    fd_ = -1;
     // A spooler takes the job and ends at once; one still running after a
     // few seconds is printing it itself, and is reaped later.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
     int status = 0;
-    pid_t pid = pid_;
-    pid_ = -1;
     for (;;) {
-      pid_t done = ::waitpid(pid, &status, WNOHANG);
-      if (done == pid) break;
-      if (done < 0 && errno != EINTR) break;
+      pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || (done < 0 && errno != EINTR)) break;
       if (std::chrono::steady_clock::now() > deadline) {
-        running_.push_back(pid);
+        running_.push_back(pid_);
+        pid_ = -1;
         job_.clear();
         return;
       }
       ::poll(nullptr, 0, 10);
     }
+    pid_ = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       Raise(kDeviceFault, "the spooler '" + command_ + "' did not take the printout");
     job_.clear();
   }
 
  private:
-  int Start() {
+  void Start() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) RaisePrinter(errno, "pipe");
     posix_spawn_file_actions_t actions;
@@ -145,6 +157,11 @@ class CommandPort : public PrinterPort {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
     ChildAttributes child;
+    // A group of its own, so that stopping it stops its whole pipeline.
+    short flags = 0;
+    posix_spawnattr_getflags(&child.attr, &flags);
+    posix_spawnattr_setflags(&child.attr, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
+    posix_spawnattr_setpgroup(&child.attr, 0);
     int err = posix_spawn(&pid_, "/bin/sh", &actions, &child.attr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
@@ -153,8 +170,31 @@ class CommandPort : public PrinterPort {
       pid_ = -1;
       RaisePrinter(err, "start " + command_);
     }
-    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    return fds[1];
+    fd_ = fds[1];
+    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+  }
+
+  void Feed(std::string_view bytes) {
+    try {
+      WriteAll(fd_, bytes, command_);
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+
+  // Ends a run that failed before the job was taken: killed first, so that
+  // the end of its input does not make it print the part it has.
+  void Stop() {
+    if (pid_ > 0) ::kill(-pid_, SIGKILL);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ > 0) {
+      int status;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    pid_ = -1;
   }
 
   // Collects spoolers that went on printing on their own.
@@ -170,7 +210,8 @@ class CommandPort : public PrinterPort {
   }
 
   std::string command_;
-  std::string job_;
+  std::string job_;  // what the current printout has sent so far
+  int fd_ = -1;
   pid_t pid_ = -1;
   std::vector<pid_t> running_;
 };

@@ -558,8 +558,20 @@ void Terminal::Interruptible(bool on) {
   if (!g.open) return;
   termios t;
   if (tcgetattr(STDIN_FILENO, &t) != 0) return;
-  if (on) t.c_lflag |= ISIG;
-  else t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  static cc_t quit = _POSIX_VDISABLE, suspend = _POSIX_VDISABLE;
+  if (on) {
+    // Ctrl+C only: suspending or quitting with a core dump from under a
+    // running command would leave the terminal in no state to come back to.
+    quit = t.c_cc[VQUIT];
+    suspend = t.c_cc[VSUSP];
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    t.c_lflag |= ISIG;
+  } else {
+    t.c_cc[VQUIT] = quit;
+    t.c_cc[VSUSP] = suspend;
+    t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  }
   tcsetattr(STDIN_FILENO, TCSANOW, &t);
 }
 

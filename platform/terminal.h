@@ -23,7 +23,8 @@ class Terminal : public Display, public KeySource {
   bool Waiting(int wait_ms) override;
 
   // While on, Ctrl+C from the keyboard raises SIGINT for the program and
-  // the command it waits for, so a long listing can still be stopped.
+  // the command it waits for, so a long listing can still be stopped; no
+  // other key raises a signal.
   void Interruptible(bool on);
 
   // Restores the terminal (cooked mode, echo, cursor). With `last`, the

@@ -16,12 +16,7 @@ int main() {
     return 2;
   }
   Console console(*terminal, *terminal);
-  Interpreter interpreter(
-      [&] {
-        console.Flush();
-        terminal->Interruptible(true);
-      },
-      [&] { terminal->Interruptible(false); });
+  Interpreter interpreter([&] { console.Flush(); }, [&](bool on) { terminal->Interruptible(on); });
   SystemClock clock;
   Printer printer(OpenPrinterPort());
   auto speaker = OpenSpeaker(*terminal);

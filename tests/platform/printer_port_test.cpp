@@ -37,3 +37,30 @@ TEST(SpoolerPrinter, ASpoolerThatGoesOnPrintingDoesNotHoldTheProgram) {
 
 }  // namespace
 }  // namespace glimmon
+
+namespace glimmon {
+namespace {
+
+TEST(SpoolerPrinter, AStalledSpoolerPrintsNoPartAndTheRetryHandsOverTheWholeJobOnce) {
+  // The first run takes nothing for five seconds (the channel gives up after
+  // a few); the second takes everything at once.
+  testing::InProcess p(
+      "|if [ -e stalled ]; then cat >> job.out; else touch stalled; sleep 5; cat >> job.out; fi");
+  p.keys.Enter();
+  const std::string line(100, 'x');
+  std::string expected;
+  p.Run([&](Glimmon& g) {
+    for (int i = 0; i < 1000; ++i) {  // 102,000 bytes: more than a pipe holds
+      g.m.printer.PrintLine(line);
+      expected += line.substr(0, 80) + "\r\n" + line.substr(80) + "\r\n";  // the 80-column rule
+    }
+    g.m.printer.EndJob();
+  });
+  EXPECT_TRUE(p.keys.Empty()) << "the stall was a printer problem, answered with Enter";
+  const std::string printed = p.dir.Read("job.out");
+  EXPECT_EQ(printed.size(), expected.size());
+  EXPECT_TRUE(printed == expected) << "the job arrives whole, once";
+}
+
+}  // namespace
+}  // namespace glimmon
