@@ -1,5 +1,6 @@
-// The DIR command's arguments: one file specification and the switches
-// /P /W /A /O /S /B /L /C, each also in its "/-X" form that turns it off.
+// The DIR command's arguments: one path with an optional name pattern, and
+// the switches /P /W /A /O /S /B /L /C, each also in its "/-X" form that
+// turns it off.
 #pragma once
 #include <array>
 #include <cstdint>

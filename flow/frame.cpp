@@ -13,8 +13,7 @@ void DrawScreenFrame(Glimmon& g) {
   con.Colour(2);
   con.Line(rule);
   con.Colour(14);
-  std::string name = "GLIMMON";
-  con.Line((name + std::string(10, ' ')).substr(0, 10) + std::string(contact::kFrameNotice));
+  con.Line((kProgramName + std::string(10, ' ')).substr(0, 10) + std::string(contact::kFrameNotice));
   con.Colour(2);
   con.Line(rule);
   con.Window(4, 25);

@@ -8,6 +8,11 @@
 
 namespace glimmon {
 
+// The name the program writes, and its two files in the current directory.
+inline constexpr const char* kProgramName = "GLIMMON";
+inline constexpr const char* kWorkFile = "GLIMMON.TMP";
+inline constexpr const char* kReportFile = "GLIMMON.TXT";
+
 struct Glimmon {
   explicit Glimmon(Machine& machine) : m(machine) {}
   Machine& m;

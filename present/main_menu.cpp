@@ -10,7 +10,6 @@
 namespace glimmon {
 namespace {
 
-constexpr const char* kReportFile = "GLIMMON.TXT";
 constexpr const char* kWhereSentence = "The directory tree is on your disk in a file called ";
 constexpr const char* kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)? ";
 // Reports wider than this do not fit on one screen row.
@@ -46,7 +45,7 @@ void Credits(Glimmon& g) {
   con.Line(std::string(kWhereSentence) + kReportFile);
   con.Line();
   con.Line();
-  con.Line("GLIMMON was conceived, designed and programmed by:");
+  con.Line(std::string(kProgramName) + " was conceived, designed and programmed by:");
   con.Line();
   for (int i = 0; i < 4; ++i) con.Line(std::string(15, ' ') + std::string(contact::kLines[i]));
   con.Line();

@@ -10,8 +10,6 @@
 namespace glimmon {
 namespace {
 
-constexpr std::string_view kName = "GLIMMON";
-constexpr std::string_view kReportFile = "GLIMMON.TXT";
 constexpr std::string_view kEsc = "\x1b";
 constexpr std::string_view kFormFeed = "\f";  // ejects the sheet
 
@@ -91,9 +89,9 @@ std::string ShowMenu(Glimmon& g) {
     con.LineInput("Press Enter to continue...");
     con.Locate(row, 1);  // the explanation overwrites the prompt
   }
-  con.Line(std::string(kName) + " uses graphic characters such as \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+  con.Line(std::string(kProgramName) + " uses graphic characters such as \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
                                 " and \xC0\xC4\xC4\xC4. If your printer");
-  con.Line("does not reproduce them, " + std::string(kName) +
+  con.Line("does not reproduce them, " + std::string(kProgramName) +
            " can use alternates like ========= and +---.");
   con.Line();
   con.Line("Prepare the printer for printing, then enter:");
@@ -112,7 +110,7 @@ void ShowSetUpNotice(Glimmon& g) {
   Console& con = g.m.console;
   con.Clear();
   con.Line();
-  con.Line(std::string(kName) + " has sent a special control signal that SHOULD allow your printer");
+  con.Line(std::string(kProgramName) + " has sent a special control signal that SHOULD allow your printer");
   con.Line("to reproduce graphic characters.");
   con.Line();
   con.Line("You can find out by printing the report, or by doing the printer test");
@@ -130,7 +128,7 @@ bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
   Printer& printer = g.m.printer;
   con.Line();
   con.Line("Printing (Press ESC to kill the printing)...");
-  TextReader report{std::string(kReportFile)};
+  TextReader report(kReportFile);
   // A report that cannot be opened has been reported; nothing is printed,
   // so no empty sheet is ejected either.
   if (!report.IsOpen()) return false;

@@ -10,14 +10,13 @@
 namespace glimmon {
 namespace {
 
-constexpr std::string_view kName = "GLIMMON";
 constexpr std::string_view kIndent = "     ";
 constexpr std::string_view kFormFeed = "\f";  // ejects the sheet
 constexpr char kDoubleLine = '\xCD';          // ═, always sent as itself here
 
 // The 41 lines of the sheet, heading dated `date` at `time` (hh:mm).
 std::vector<std::string> PageLines(const std::string& date, const std::string& time) {
-  const std::string indent(kIndent), name(kName);
+  const std::string indent(kIndent), name(kProgramName);
   std::vector<std::string> lines = {
       "",
       indent + name + " PRINTER TEST, " + date + " " + time,

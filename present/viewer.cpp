@@ -33,7 +33,7 @@ struct View {
 void Load(View& v, float directory_count) {
   long capacity = static_cast<long>(std::max(directory_count, 0.0f) + kSpareLines);
   v.lines.assign(1, std::string());
-  TextReader in("GLIMMON.TXT");
+  TextReader in(kReportFile);
   while (!in.AtEnd()) {
     if (v.count == capacity) {
       // A file that grew since it was written: say so once and show what fits,

@@ -7,22 +7,19 @@
 namespace glimmon {
 namespace {
 
-constexpr const char* kWorkFile = "GLIMMON.TMP";
-constexpr const char* kName = "GLIMMON";
-
 // Writes the introduction and "Working... "; returns the row of the latter.
 int Introduce(Glimmon& g) {
   StageScope scope(stage::kIntroduction);
   Console& con = g.m.console;
   con.Line();
-  con.Line(std::string(kName) + " is a more powerful version of DOS's TREE command.");
+  con.Line(std::string(kProgramName) + " is a more powerful version of DOS's TREE command.");
   con.Line();
   con.Line("It can be useful to you in organizing your hard disk.");
   con.Line();
-  con.Line(std::string(kName) +
+  con.Line(std::string(kProgramName) +
            "'s tree is alphabetized. It shows each branch's size in files and bytes.");
   con.Line("You can scroll through it on your screen, print it on your printer, or both.");
-  con.Line(std::string("It remains on your disk in a file called ") + "GLIMMON.TXT" +
+  con.Line(std::string("It remains on your disk in a file called ") + kReportFile +
            ", which you can view or");
   con.Line("print with DOS's EDIT or TYPE commands, or with your favorite editor. ");
   con.Line();
@@ -77,7 +74,7 @@ void AskForDrive(Glimmon& g, int start_row, float version, const std::string& ve
     PlayCue(g, 1);
     if (version < 5) Refuse(g, version_text);
     con.Colour(15);
-    con.Line(std::string("To Quit ") + kName + " now, press the Enter key.");
+    con.Line(std::string("To Quit ") + kProgramName + " now, press the Enter key.");
     con.Line();
     int prompt_row = con.Row();
     con.Line(std::string(79, ' '));  // blanks an earlier prompt and answer

@@ -12,11 +12,9 @@
 namespace glimmon {
 namespace {
 
-constexpr const char* kReportFile = "GLIMMON.TXT";
 // "═" (205), the double rule under the title and at the end.
 constexpr char kDoubleRuleChar = '\xCD';
 constexpr size_t kRuleLength = 76;
-constexpr std::string_view kProgramName = "GLIMMON";
 constexpr size_t kNameWidth = 10;
 constexpr std::string_view kVersion = "1.0";
 // Smallest widths of the two parts of a number field: "BYTES" above the
@@ -66,7 +64,7 @@ struct FieldWidths {
 };
 
 std::string TitleLine() {
-  std::string line(kProgramName.substr(0, kNameWidth));
+  std::string line = std::string(kProgramName).substr(0, kNameWidth);
   line.resize(kNameWidth, ' ');
   line += kVersion;
   line += Blanks(10);

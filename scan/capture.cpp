@@ -19,7 +19,7 @@ void CaptureListing(Glimmon& g) {
   // hidden and system files included, in the full format with headers and
   // summaries, names as they are.
   g.m.interpreter.Run("DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l > " +
-                      listing::kWorkFile);
+                      kWorkFile);
 }
 
 }  // namespace glimmon

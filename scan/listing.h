@@ -6,8 +6,6 @@
 
 namespace glimmon::listing {
 
-inline constexpr const char* kWorkFile = "GLIMMON.TMP";
-
 // A directory header, the volume line and the serial-number line carry a
 // name or a label from the disk. They are told by how the line starts
 // (after leading blanks), and such a line is nothing else, so no directory

@@ -34,7 +34,7 @@ void CountBranches(Glimmon& g) {
   con.Line();
   con.Text("       Counting branches:");
   int row = con.Row(), col = con.Col();
-  TextReader in(listing::kWorkFile);
+  TextReader in(kWorkFile);
   std::string line;
   while (!in.AtEnd()) {
     ReadNext(in, line);
@@ -114,7 +114,7 @@ float BuildBranches(Glimmon& g) {
   b.progress_row = con.Row();
   b.progress_col = con.Col();
   g.BranchTable.Set(1, branch::kSize, branch::kEmptySizeField);
-  TextReader in(listing::kWorkFile);
+  TextReader in(kWorkFile);
   std::string line;
   while (!in.AtEnd()) {
     ReadNext(in, line);
@@ -141,7 +141,7 @@ void ParseListing(Glimmon& g) {
   float deepest = BuildBranches(g);
   g.m.console.LineEnd();
   g.m.console.Text("       Refining the tree...");
-  DeleteFile(listing::kWorkFile);
+  DeleteFile(kWorkFile);
   RefineTree(g, deepest);
 }
 

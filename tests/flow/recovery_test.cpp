@@ -157,8 +157,7 @@ TEST(RecoverFromError, GenericReportPausesFiveSecondsAndAKeyEndsItAndStaysBuffer
 
 TEST(RecoverFromError, StageInForceIsTheFailingCodesOwn) {
   InProcess p;
-  std::string shown;
-  p.Run([&](Glimmon& g) {
+  p.Run([&](Glimmon&) {
     StageScope outer(60);
     {
       StageScope inner(40);
