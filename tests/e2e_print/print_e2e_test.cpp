@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDrivePrompt = "enter the letter of the drive";
 const std::string kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)?";
 const std::string kPrintPrompt = "Enter one of the above commands...";
 const std::string kKillLine = "=======================" " PRINTING KILLED BY OPERATOR =" "=======================";
@@ -41,18 +40,12 @@ class PrintSession {
       std::string name = "drive/DIR" + std::to_string(10000 + i).substr(1);
       dir.Write(name + "/DATA.BIN", std::string(static_cast<size_t>(i), 'x'));
     }
-    PtyOptions o;
-    o.cwd = (dir.path() / "work").string();
-    o.unset = {"COMSPEC"};
-    o.env = {{"GLIMMON_SOUND", "off"},
-             {"GLIMMON_DRIVE_C", drive.string()},
-             {"GLIMMON_PRINTER", binding.empty() || binding[0] == '|' || binding[0] == '/'
-                                     ? binding
-                                     : (dir.path() / binding).string()}};
+    PtyOptions o = GlimmonOnDrive(drive.string(), (dir.path() / "work").string());
+    o.env.emplace_back("GLIMMON_PRINTER", binding.empty() || binding[0] == '|' || binding[0] == '/'
+                                              ? binding
+                                              : (dir.path() / binding).string());
     program = std::make_unique<PtyProgram>(o);
-    if (!p().WaitForText(kDrivePrompt)) return;
-    p().Type("c\r");
-    if (!p().WaitForText(kMenuPrompt)) return;
+    if (!ScanDriveC(p())) return;
     p().Type("p\r");
     ready = p().WaitForText(kPrintPrompt);
   }

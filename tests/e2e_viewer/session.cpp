@@ -31,16 +31,10 @@ Session::Session(const std::vector<DriveDir>& dirs) {
   for (const DriveDir& d : dirs)
     dir_.Write("drive/" + (d.path.empty() ? "" : d.path + "/") + "DATA.BIN", std::string(d.bytes, 'x'));
   std::filesystem::create_directories(work);
-  PtyOptions options;
-  options.cwd = work.string();
-  options.unset = {"COMSPEC"};  // the bundled interpreter
-  options.env = {{"GLIMMON_DRIVE_C", drive.string()},
-                 {"GLIMMON_SOUND", (dir_.path() / "sound.wav").string()},
-                 {"GLIMMON_PRINTER", (dir_.path() / "printer.out").string()}};
+  PtyOptions options = GlimmonOnDrive(drive.string(), work.string(), (dir_.path() / "sound.wav").string());
+  options.env.emplace_back("GLIMMON_PRINTER", (dir_.path() / "printer.out").string());
   program_ = std::make_unique<PtyProgram>(options);
-  if (!program_->WaitForText("enter the letter of the drive")) return;
-  program_->Type("c\r");
-  if (!program_->WaitForText(kMenuPrompt)) return;
+  if (!ScanDriveC(*program_)) return;
   std::string text = dir_.Read("work/GLIMMON.TXT");
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find("\r\n", at);

@@ -388,11 +388,11 @@ std::string PtyProgram::Dump() const {
   return out;
 }
 
-PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd) {
+PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd, const std::string& sound) {
   PtyOptions o;
   o.cwd = cwd;
   o.unset = {"COMSPEC"};
-  o.env = {{"GLIMMON_DRIVE_C", drive}, {"GLIMMON_SOUND", "off"}};
+  o.env = {{"GLIMMON_DRIVE_C", drive}, {"GLIMMON_SOUND", sound}};
   return o;
 }
 

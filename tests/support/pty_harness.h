@@ -120,9 +120,10 @@ class PtyProgram {
   std::string stderr_text_;
 };
 
-// The real glimmon, silent, run in `cwd` with drive C: mapped to `drive`
-// through the bundled interpreter.
-PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd);
+// The real glimmon run in `cwd` with drive C: mapped to `drive` through the
+// bundled interpreter; its sound bound to `sound` (silent by default).
+PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd,
+                          const std::string& sound = "off");
 // Answers the drive prompt with C and waits for the main menu's prompt.
 bool ScanDriveC(PtyProgram& p);
 
