@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cp437.h"
+#include "command/listing_names.h"
 #include "command/drives.h"
 #include "command/layout.h"
 #include "command/listing.h"
@@ -21,32 +21,10 @@
 #include "command/pager.h"
 #include "command/volume.h"
 #include "command/walk.h"
+#include "fd/fd.h"
 
 namespace glimmon::command {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(o.Release()) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (fd_ >= 0) close(fd_);
-    fd_ = o.Release();
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Get() const { return fd_; }
-  int Release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-
- private:
-  int fd_;
-};
 
 int OpenDir(int at, const char* name) {
   return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -1,15 +1,9 @@
 #include "command/dir_options.h"
 
-#include <cctype>
+#include "codepage/ascii.h"
 
 namespace glimmon::command {
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 // Splits the arguments into words: blanks separate, "/" starts a switch
 // even without a blank before it, and double quotes keep blanks in a name.
@@ -52,7 +46,7 @@ bool ParseAttributes(std::string_view p, AttributeFilter& f) {
       sense = -1;
       if (++i == p.size()) return false;
     }
-    size_t at = kLetters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(p[i]))));
+    size_t at = kLetters.find(AsciiUpper(p[i]));
     if (at == std::string_view::npos) return false;
     f.want[at] = sense;
   }
@@ -73,7 +67,7 @@ bool ParseOrder(std::string_view p, std::vector<SortStep>& order) {
       if (++i == p.size()) return false;
     }
     SortKey key;
-    switch (std::toupper(static_cast<unsigned char>(p[i]))) {
+    switch (AsciiUpper(p[i])) {
       case 'N': key = SortKey::kName; break;
       case 'E': key = SortKey::kExtension; break;
       case 'S': key = SortKey::kSize; break;
@@ -91,7 +85,7 @@ bool ApplySwitch(std::string_view sw, DirOptions& o) {
   bool off = !sw.empty() && sw.front() == '-';
   if (off) sw.remove_prefix(1);
   if (sw.empty()) return false;
-  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sw.front())));
+  char letter = AsciiUpper(sw.front());
   std::string_view rest = sw.substr(1);
   if (letter == 'A') {
     if (off) {
@@ -135,7 +129,7 @@ std::optional<std::string> ParseDirArguments(std::string_view args, DirOptions& 
   bool have_spec = false;
   for (const std::string& w : Words(args)) {
     if (!w.empty() && w.front() == '/') {
-      if (!ApplySwitch(std::string_view(w).substr(1), out)) return "Invalid switch - " + Upper(w);
+      if (!ApplySwitch(std::string_view(w).substr(1), out)) return "Invalid switch - " + AsciiUpper(w);
     } else if (have_spec) {
       return "Too many parameters - " + w;
     } else {

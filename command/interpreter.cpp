@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "command/cp437.h"
+#include "command/listing_names.h"
+#include "codepage/ascii.h"
 #include "command/dir_command.h"
 #include "command/drives.h"
 #include "command/layout.h"
 #include "command/output.h"
+#include "fd/fd.h"
 
 namespace glimmon::command {
 namespace {
@@ -66,26 +68,13 @@ std::string LinuxPath(const std::string& name) {
   std::string path = name;
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     DriveMap drives = SystemDrives();
-    const auto& root = drives[std::toupper(static_cast<unsigned char>(path[0])) - 'A'];
+    const auto& root = drives[AsciiUpper(path[0]) - 'A'];
     if (!root) return {};
     path = *root + "/" + path.substr(2);
   }
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
-}
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  Output out(fd);
-  out.Write(text);
-  out.Flush();
-  return !out.Failed();
 }
 
 }  // namespace
@@ -103,9 +92,10 @@ int RunVer(std::string_view arguments, int out_fd) {
   }
   text.append(kEol);
   text.append(kEol);
-  if (WriteAll(out_fd, text)) return 0;
+  int error = WriteAll(out_fd, text);
+  if (error == 0) return 0;
   char reason[128];
-  WriteError(std::string("Write failure: ") + strerror_r(errno, reason, sizeof reason));
+  WriteError(std::string("Write failure: ") + strerror_r(error, reason, sizeof reason));
   return 1;
 }
 
@@ -139,7 +129,7 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
     size_t end = begin;
     while (end < line.size() && std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
     if (end == begin) end = line.find_first_of(" \t", begin);
-    std::string word = Upper(line.substr(begin, end - begin));
+    std::string word = AsciiUpper(line.substr(begin, end - begin));
     std::string_view args = std::string_view(line).substr(std::min(end, line.size()));
     if (word == "DIR")
       status = RunDir(args, fd);

@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "command/cp437.h"
+#include "codepage/cp437.h"
 #include "command/layout.h"
 #include "command/listing.h"
+#include "command/listing_names.h"
 
 namespace glimmon::command {
 namespace {

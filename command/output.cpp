@@ -1,26 +1,11 @@
 #include "command/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "fd/fd.h"
 
 namespace glimmon::command {
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
-
-int WriteAll(int fd, const char* p, size_t n) {
-  while (n) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -44,7 +29,7 @@ void Output::Flush() {
 void WriteError(std::string_view line) {
   std::string text(line);
   text.push_back('\n');
-  WriteAll(2, text.data(), text.size());
+  WriteAll(2, text);
 }
 
 }  // namespace glimmon::command

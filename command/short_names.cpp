@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "command/cp437.h"
+#include "codepage/cp437.h"
+#include "command/listing_names.h"
 
 namespace glimmon::command {
 namespace {
@@ -54,7 +55,7 @@ unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
     exact = false;
     return '_';
   }
-  return AliasChar(DecodeUtf8(name, pos), exact);
+  return AliasChar(NextCodePoint(name, pos), exact);
 }
 
 }  // namespace

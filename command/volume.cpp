@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/cp437.h"
+#include "command/listing_names.h"
 #include "command/layout.h"
 
 namespace glimmon::command {

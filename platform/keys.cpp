@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "codepage/cp437.h"
+#include "codepage/utf8.h"
 
 namespace glimmon {
 namespace {
@@ -130,31 +131,28 @@ DecodedKey DecodeEscape(std::string_view input, bool delay_passed) {
 // UTF-8 for a typed character. Only characters that code page 437 holds
 // above ASCII are kept; one whose code page 437 byte is a control glyph
 // (such as "♪", byte 13) is dropped, or pasting it would press Enter.
-DecodedKey DecodeUtf8(std::string_view input, bool delay_passed) {
-  auto lead = static_cast<unsigned char>(input[0]);
-  size_t need;
-  char32_t c;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2, c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3, c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4, c = lead & 0x07;
-  } else {
-    return NotThis(1);
+// The bytes a lead byte announces (1 for a byte that leads nothing).
+size_t LeadLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+DecodedKey DecodeTyped(std::string_view input, bool delay_passed) {
+  Utf8Char c = DecodeUtf8(input);
+  if (c.status == Utf8Char::kIncomplete) return delay_passed ? NotThis(c.length) : Partial();
+  if (c.status == Utf8Char::kInvalid) {
+    // A malformed character (overlong, surrogate, too large) is dropped as
+    // far as its lead byte reaches, not byte by byte.
+    size_t n = c.length, need = LeadLength(static_cast<unsigned char>(input[0]));
+    while (n < need && n < input.size() && (static_cast<unsigned char>(input[n]) & 0xC0) == 0x80) ++n;
+    if (n < need && n == input.size() && !delay_passed) return Partial();
+    return NotThis(n);
   }
-  for (size_t i = 1; i < need; ++i) {
-    if (i == input.size()) return delay_passed ? NotThis(i) : Partial();
-    auto next = static_cast<unsigned char>(input[i]);
-    if ((next & 0xC0) != 0x80) return NotThis(i);
-    c = (c << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF are no characters.
-  bool overlong = (need == 3 && c < 0x800) || (need == 4 && c < 0x10000);
-  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return NotThis(need);
-  auto byte = UnicodeToCp437(c);
-  if (!byte || *byte < 0x80) return NotThis(need);
-  return Complete(Key(1, static_cast<char>(*byte)), need);
+  auto byte = UnicodeToCp437(c.code_point);
+  if (!byte || *byte < 0x80) return NotThis(c.length);
+  return Complete(Key(1, static_cast<char>(*byte)), c.length);
 }
 
 }  // namespace
@@ -163,7 +161,7 @@ DecodedKey DecodeKey(std::string_view input, bool delay_passed) {
   if (input.empty()) return Partial();
   auto first = static_cast<unsigned char>(input[0]);
   if (first == kEsc) return DecodeEscape(input, delay_passed);
-  if (first >= 0x80) return DecodeUtf8(input, delay_passed);
+  if (first >= 0x80) return DecodeTyped(input, delay_passed);
   switch (first) {
     case '\r':
     case '\n':

@@ -26,7 +26,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "codepage/cp437.h"
+#include "codepage/utf8.h"
+#include "fd/fd.h"
 #include "platform/keys.h"
 
 namespace glimmon {
@@ -123,20 +125,10 @@ std::string ParamCapability(const char* name, int a, int b = 0) {
   return out ? WithoutPadding(out) : "";
 }
 
-void WriteAll(const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
-
 // Async-signal-safe: modes back, attributes off, cursor on, normal screen.
 void RestoreFromSignal() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g.saved);
-  WriteAll(g_restore_bytes, g_restore_length);
+  WriteAll(STDOUT_FILENO, g_restore_bytes, g_restore_length);
 }
 
 void RestoreSignalHandlers() {
@@ -311,7 +303,7 @@ void AskForSize() {
   if (!TooSmall()) return;
   char request[32];
   int n = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", Screen::kRows, Screen::kCols);
-  WriteAll(request, static_cast<size_t>(n));
+  WriteAll(STDOUT_FILENO, request, static_cast<size_t>(n));
   auto until = Clock::now() + kResizeGrace;
   while (Clock::now() < until) {
     if (g_resized) {
@@ -422,7 +414,7 @@ void PlaceCursorBelow(const Screen& s) {
   int row = RowsToKeep(s);  // the row below it, counted from 0
   std::string out = row < LINES ? ParamCapability("cup", row, 0) : ParamCapability("cup", LINES - 1, 0) + "\r\n";
   std::fflush(stdout);
-  WriteAll(out.data(), out.size());
+  WriteAll(STDOUT_FILENO, out);
 }
 
 // Reprints the model on the normal screen, colours included, so that it
@@ -453,7 +445,7 @@ void PrintLastScreen(const Screen& s) {
     out += "\r\n";
   }
   std::fflush(stdout);
-  WriteAll(out.data(), out.size());
+  WriteAll(STDOUT_FILENO, out);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "command/clock.h"
-#include "command/cp437.h"
 #include "command/dir_options.h"
 #include "command/drives.h"
 #include "command/layout.h"
+#include "command/listing_names.h"
 #include "command/pattern.h"
 #include "command/short_names.h"
 

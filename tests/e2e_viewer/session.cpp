@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "codepage/cp437.h"
 
 namespace glimmon::testing {
 namespace {

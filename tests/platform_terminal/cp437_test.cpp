@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "codepage/cp437.h"
 
 #include <iconv.h>
 

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
+#include "codepage/cp437.h"
+#include "codepage/utf8.h"
 #include "tests/platform_terminal/terminal_probe.h"
 #include "tests/support/pty_harness.h"
 

@@ -1,6 +1,7 @@
 #include "tests/support/pty_harness.h"
 
-#include "platform/cp437.h"
+#include "codepage/cp437.h"
+#include "codepage/utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>

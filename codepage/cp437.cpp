@@ -1,7 +1,9 @@
-#include "platform/cp437.h"
+#include "codepage/cp437.h"
 
 #include <algorithm>
 #include <utility>
+
+#include "codepage/utf8.h"
 
 namespace glimmon {
 
@@ -82,29 +84,47 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char ch : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(ch)));
   return out;
+}
+
+unsigned char Cp437Upper(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  switch (c) {
+    case 0x87: return 0x80;  // ç
+    case 0x81: return 0x9A;  // ü
+    case 0x82: return 0x90;  // é
+    case 0x84: return 0x8E;  // ä
+    case 0x86: return 0x8F;  // å
+    case 0x91: return 0x92;  // æ
+    case 0x94: return 0x99;  // ö
+    case 0xA4: return 0xA5;  // ñ
+    case 0x83: case 0x85: case 0xA0: return 'A';
+    case 0x88: case 0x89: case 0x8A: return 'E';
+    case 0x8B: case 0x8C: case 0x8D: case 0xA1: return 'I';
+    case 0x93: case 0x95: case 0xA2: return 'O';
+    case 0x96: case 0x97: case 0xA3: return 'U';
+    case 0x98: return 'Y';
+    default: return c;
+  }
+}
+
+unsigned char Cp437Lower(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  switch (c) {
+    case 0x80: return 0x87;
+    case 0x9A: return 0x81;
+    case 0x90: return 0x82;
+    case 0x8E: return 0x84;
+    case 0x8F: return 0x86;
+    case 0x92: return 0x91;
+    case 0x99: return 0x94;
+    case 0xA5: return 0xA4;
+    default: return c;
+  }
 }
 
 }  // namespace glimmon

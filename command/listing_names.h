@@ -12,12 +12,6 @@ namespace glimmon::command {
 void AppendCp437(std::string& out, std::string_view name);
 std::string ToCp437(std::string_view name);
 
-// Upper- and lower-case forms of a code page 437 byte, as the DOS country
-// table for code page 437 gives them (accented letters without a capital
-// form lose their accent). Other bytes come back unchanged.
-unsigned char Cp437Upper(unsigned char c);
-unsigned char Cp437Lower(unsigned char c);
-
 // The code page 437 byte of a code point, or 0 when the code page lacks it
 // or it must not appear in a listing (controls, backslash).
 unsigned char Cp437Byte(long code_point);
@@ -25,6 +19,6 @@ unsigned char Cp437Byte(long code_point);
 // Decodes one UTF-8 character from `text` at `pos`. Returns the code point
 // and advances `pos`; an invalid sequence (its maximal invalid part) yields
 // -1 and is skipped as a whole.
-long DecodeUtf8(std::string_view text, size_t& pos);
+long NextCodePoint(std::string_view text, size_t& pos);
 
 }  // namespace glimmon::command

@@ -22,10 +22,13 @@ inline char32_t Cp437ToUnicode(uint8_t byte) { return kCp437ToUnicode[byte]; }
 // and the blank is byte 32).
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
-// Appends `code_point` to `out` encoded as UTF-8.
-void AppendUtf8(std::string& out, char32_t code_point);
-
 // Code page 437 text to UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
+
+// Upper- and lower-case forms of a code page 437 byte, as the DOS country
+// table for code page 437 gives them (accented letters without a capital
+// form lose their accent). Other bytes come back unchanged.
+unsigned char Cp437Upper(unsigned char c);
+unsigned char Cp437Lower(unsigned char c);
 
 }  // namespace glimmon

@@ -1,0 +1,47 @@
+#include "command/listing_names.h"
+
+#include <optional>
+
+#include "codepage/cp437.h"
+#include "codepage/utf8.h"
+
+namespace glimmon::command {
+
+unsigned char Cp437Byte(long cp) {
+  if (cp >= 0x20 && cp < 0x7F) return cp == '\\' ? 0 : static_cast<unsigned char>(cp);
+  if (cp < 0xA0 || cp > 0x10FFFF) return 0;  // controls, DEL and the C1 range
+  // Only the upper half: the glyphs that code page 437 shows for control
+  // bytes must not bring those bytes into a listing line.
+  std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(cp));
+  return byte && *byte >= 0x80 ? *byte : 0;
+}
+
+long NextCodePoint(std::string_view text, size_t& pos) {
+  Utf8Char c = DecodeUtf8(text.substr(pos));
+  pos += c.length;
+  return c.status == Utf8Char::kValid ? static_cast<long>(c.code_point) : -1;
+}
+
+void AppendCp437(std::string& out, std::string_view name) {
+  size_t pos = 0;
+  while (pos < name.size()) {
+    unsigned char c = static_cast<unsigned char>(name[pos]);
+    if (c >= 0x20 && c < 0x7F) {  // the common case first
+      out.push_back(c == '\\' ? '?' : static_cast<char>(c));
+      ++pos;
+      continue;
+    }
+    long cp = NextCodePoint(name, pos);
+    unsigned char b = cp < 0 ? 0 : Cp437Byte(cp);
+    out.push_back(b ? static_cast<char>(b) : '?');
+  }
+}
+
+std::string ToCp437(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  AppendCp437(out, name);
+  return out;
+}
+
+}  // namespace glimmon::command
