@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/glimmon.h"
+#include "model/glimmon.h"
 #include "platform/machine.h"
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 #include "scan/parser.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The operations of program flow that every stage may call.
 #pragma once
-#include "flow/glimmon.h"
+#include "flow/numbers.h"
+#include "flow/stages.h"
+#include "model/glimmon.h"
 
 namespace glimmon {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "flow/glimmon.h"
+#include "flow/numbers.h"
 
 namespace glimmon {
 

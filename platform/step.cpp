@@ -3,7 +3,7 @@
 namespace glimmon {
 namespace {
 RecoveryHandler g_handler;
-int g_stage = stage::kMainSequence;
+int g_stage = 0;  // none until the program sets one
 bool g_recovering = false;
 }  // namespace
 

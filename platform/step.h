@@ -14,27 +14,6 @@ namespace glimmon {
 
 enum class RecoveryAction { Retry, Skip };
 
-// The stage numbers shown by the generic error report.
-namespace stage {
-inline constexpr int kMainSequence = 10;  // also the recovery's own steps
-inline constexpr int kSoundCues = 20;
-inline constexpr int kIntroduction = 30;
-inline constexpr int kVersionCommand = 31;
-inline constexpr int kVersionRead = 32;
-inline constexpr int kDriveSelection = 33;
-inline constexpr int kNumberFormatting = 40;
-inline constexpr int kMainMenu = 50;
-inline constexpr int kReportWriter = 60;
-inline constexpr int kListingCapture = 70;
-inline constexpr int kListingParser = 80;
-inline constexpr int kSeparator = 90;
-inline constexpr int kPrintMenu = 100;
-inline constexpr int kProgramEnd = 110;
-inline constexpr int kScreenViewer = 120;
-inline constexpr int kTestPage = 130;
-inline constexpr int kScreenFrame = 140;
-}  // namespace stage
-
 using RecoveryHandler = std::function<RecoveryAction(int error, int stage)>;
 
 // Arms (or, with an empty handler, disarms) the one recovery routine.

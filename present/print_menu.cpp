@@ -5,7 +5,7 @@
 
 #include "flow/flow.h"
 #include "present/test_page.h"
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 
 namespace glimmon {
 namespace {

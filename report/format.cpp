@@ -1,5 +1,6 @@
 #include "report/format.h"
 
+#include "flow/stages.h"
 #include "platform/step.h"
 
 namespace glimmon {

@@ -7,7 +7,7 @@
 #include "flow/contact.h"
 #include "flow/flow.h"
 #include "report/format.h"
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 
 namespace glimmon {
 namespace {

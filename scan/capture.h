@@ -1,5 +1,5 @@
 #pragma once
-#include "flow/glimmon.h"
+#include "model/glimmon.h"
 
 namespace glimmon {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "flow/flow.h"
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 #include "scan/listing.h"
 #include "scan/tree.h"
 

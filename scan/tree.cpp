@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/branch_table.h"
+#include "flow/numbers.h"
+#include "model/branch_table.h"
 
 namespace glimmon {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "flow/flow.h"
 #include "present/print_menu.h"
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 #include "tests/support/inprocess.h"
 
 namespace glimmon::testing {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 
 namespace glimmon::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/glimmon.h"
+#include "model/glimmon.h"
 #include "tests/support/expected_report.h"
 
 namespace glimmon::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "report/report_writer.h"
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 #include "tests/report/report_fixture.h"
 #include "tests/support/inprocess.h"
 

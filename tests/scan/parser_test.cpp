@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 #include "scan/parser.h"
 #include "tests/scan/dos_listing.h"
 #include "tests/support/inprocess.h"

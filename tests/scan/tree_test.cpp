@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 #include "scan/tree.h"
 #include "tests/support/inprocess.h"
 

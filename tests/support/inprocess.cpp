@@ -88,6 +88,7 @@ InProcess::InProcess(const std::string& printer_binding) : printer(OpenPrinterPo
 InProcess::~InProcess() { ArmRecovery({}); }
 
 int InProcess::Run(const std::function<void(Glimmon&)>& body) {
+  StageScope scope(stage::kMainSequence);  // as the main sequence opens it
   ArmErrorRecovery(g);
   try {
     body(g);

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "flow/flow.h"
-#include "flow/glimmon.h"
+#include "model/glimmon.h"
 
 namespace glimmon::testing {
 

@@ -1,4 +1,4 @@
-#include "scan/branch_table.h"
+#include "model/branch_table.h"
 
 namespace glimmon::branch {
 

@@ -1,4 +1,4 @@
-#include "flow/sequence/main_sequence.h"
+#include "app/main_sequence.h"
 
 #include "flow/flow.h"
 #include "present/main_menu.h"

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "flow/sequence/main_sequence.h"
+#include "app/main_sequence.h"
 #include "platform/terminal.h"
 
 int main() {
