@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "codepage/cp437.h"
 #include "command/layout.h"
 #include "command/listing.h"
 #include "command/listing_names.h"
@@ -27,40 +26,17 @@ struct Dirent64 {
 constexpr size_t kDentsBuffer = 64 * 1024;
 constexpr size_t kKeptEntries = 1024;
 
-std::array<bool, kAttributeCount> AttributesOf(uint32_t mode, const char* name) {
-  std::array<bool, kAttributeCount> a{};
-  a[kDirectory] = S_ISDIR(mode);
-  a[kHidden] = name[0] == '.';
-  a[kSystem] = !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode);  // devices, FIFOs, sockets
-  a[kReadOnly] = !(mode & S_IWUSR);
-  a[kArchive] = !S_ISDIR(mode);
-  return a;
-}
-
-void AppendLower(std::string& out, std::string_view text, bool lower) {
-  if (!lower) {
-    out.append(text);
-    return;
-  }
-  for (char c : text) out.push_back(static_cast<char>(Cp437Lower(static_cast<unsigned char>(c))));
-}
-
 }  // namespace
 
 void DirNode::ChildOpened() {
-  if (unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    close(fd);
-    fd = -1;
-  }
+  if (unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) fd.Reset();
 }
 
 void DirNode::CloseIfDone() {
-  if (children.empty() && fd >= 0) {
-    close(fd);
-    fd = -1;
-  } else {
+  if (children.empty())
+    fd.Reset();
+  else
     unopened.store(static_cast<int>(children.size()), std::memory_order_release);
-  }
 }
 
 uint64_t Lister::SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
@@ -83,8 +59,8 @@ void Lister::List(DirNode& node) {
     if (!node.path.empty()) node.path.push_back('\\');
     node.path.append(part);
   }
-  if (node.fd < 0) {
-    int fd = openat(node.parent->fd, node.name.c_str(),
+  if (!node.fd.IsOpen()) {
+    int fd = openat(node.parent->fd.Get(), node.name.c_str(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = errno;
     node.parent->ChildOpened();
@@ -95,7 +71,7 @@ void Lister::List(DirNode& node) {
         MarkUnreadable(node, error);
       return;
     }
-    node.fd = fd;
+    node.fd.Reset(fd);
   }
   int error = 0;
   if (!Read(node, error)) {
@@ -104,8 +80,7 @@ void Lister::List(DirNode& node) {
       return;
     }
     node.vanished = true;  // removed while it was read
-    close(node.fd);
-    node.fd = -1;
+    node.fd.Reset();
     return;
   }
   Sort();
@@ -135,7 +110,7 @@ bool Lister::Read(DirNode& node, int& error) {
   dir_ids_.clear();
   names_.clear();
   for (;;) {
-    long got = syscall(SYS_getdents64, node.fd, dents_.data(), dents_.size());
+    long got = syscall(SYS_getdents64, node.fd.Get(), dents_.data(), dents_.size());
     if (got == 0) return true;
     if (got < 0) {
       error = errno;
@@ -170,7 +145,7 @@ bool Lister::Read(DirNode& node, int& error) {
         continue;
       }
       struct stat st;
-      if (fstatat(node.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (fstatat(node.fd.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == EACCES) {  // a directory we may read but not search
           error = errno;
           return false;
@@ -235,106 +210,6 @@ void Lister::NameAliases() {
   for (uint32_t i : pending_) aliases_[i] = short_names_.Numbered(NameOf(entries_[i]));
 }
 
-bool Lister::Shown(const Entry& e) const {
-  const char* name = NameOf(e);
-  return config_.options.attributes.Admits(AttributesOf(e.mode, name)) &&
-         config_.pattern.Matches(name);
-}
-
-void Lister::FormatFull(DirNode& node) {
-  std::string& out = node.block;
-  out.reserve(64 + 41 * (entries_.size() + 2));
-  AppendHeader(out, config_.drive, node.path);
-  out.append(kEol);
-  const bool lower = config_.options.lower;
-  if (!node.drive_root && config_.pattern.MatchesAll() &&
-      config_.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"))) {
-    AppendEntry(out, ".", "", true, 0, LocalTimeOf(node.mtime));
-    AppendEntry(out, "..", "", true, 0, LocalTimeOf(node.parent_mtime));
-    node.shown += 2;
-  }
-  std::string name, ext;
-  for (uint32_t i : order_) {
-    const Entry& e = entries_[i];
-    if (!Shown(e)) continue;
-    ++node.shown;
-    bool dir = S_ISDIR(e.mode);
-    if (!dir) ++node.files, node.bytes += e.size;
-    name.clear();
-    ext.clear();
-    AppendLower(name, aliases_[i].Name(), lower);
-    AppendLower(ext, aliases_[i].Ext(), lower);
-    AppendEntry(out, name, ext, dir, SizeOf(e), LocalTimeOf(e.mtime));
-  }
-  AppendSummary(out, node.files, node.bytes);
-}
-
-void Lister::FormatWide(DirNode& node) {
-  std::string& out = node.block;
-  AppendHeader(out, config_.drive, node.path);
-  out.append(kEol);
-  const bool lower = config_.options.lower;
-  int column = 0;
-  std::string cell;
-  auto put = [&](const std::string& c) {
-    if (column == 5) {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out.append(kEol);
-      column = 0;
-    }
-    out.append(c);
-    if (c.size() < 16) out.append(16 - c.size(), ' ');
-    ++column;
-    ++node.shown;
-  };
-  if (!node.drive_root && config_.pattern.MatchesAll() &&
-      config_.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"))) {
-    put("[.]");
-    put("[..]");
-  }
-  for (uint32_t i : order_) {
-    const Entry& e = entries_[i];
-    if (!Shown(e)) continue;
-    bool dir = S_ISDIR(e.mode);
-    if (!dir) ++node.files, node.bytes += e.size;
-    cell.clear();
-    if (dir) cell.push_back('[');
-    AppendLower(cell, aliases_[i].Name(), lower);
-    if (aliases_[i].ext_len) {
-      cell.push_back('.');
-      AppendLower(cell, aliases_[i].Ext(), lower);
-    }
-    if (dir) cell.push_back(']');
-    put(cell);
-  }
-  if (column) {
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    out.append(kEol);
-  }
-  AppendSummary(out, node.files, node.bytes);
-}
-
-void Lister::FormatBare(DirNode& node) {
-  std::string& out = node.block;
-  std::string line;
-  for (uint32_t i : order_) {
-    const Entry& e = entries_[i];
-    if (!Shown(e)) continue;
-    ++node.shown;
-    if (!S_ISDIR(e.mode)) ++node.files, node.bytes += e.size;
-    line.clear();
-    if (config_.options.recurse) {
-      line.push_back(config_.drive);
-      line.append(":\\");
-      line.append(node.path);
-      if (!node.path.empty()) line.push_back('\\');
-    }
-    AppendCp437(line, NameOf(e));
-    AppendLower(out, line, config_.options.lower);
-    out.append(kEol);
-  }
-}
-
 void Lister::AddChildren(DirNode& node) {
   const bool enter_hidden = config_.options.attributes.EntersHidden();
   uint32_t index = 0;
@@ -379,10 +254,7 @@ void Lister::MarkUnreadable(DirNode& node, int error) {
     node.block.append(kEol);
     AppendSummary(node.block, 0, 0);
   }
-  if (node.fd >= 0) {
-    close(node.fd);
-    node.fd = -1;
-  }
+  node.fd.Reset();
 }
 
 }  // namespace glimmon::command

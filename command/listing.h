@@ -13,6 +13,7 @@
 #include "command/dir_options.h"
 #include "command/pattern.h"
 #include "command/short_names.h"
+#include "fd/fd.h"
 
 namespace glimmon::command {
 
@@ -41,7 +42,7 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
 
   // Open while the directory is read and until all its subdirectories are
   // open, since they are opened relative to it.
-  int fd = -1;
+  Fd fd;
   std::atomic<int> unopened{0};
   void ChildOpened();
   void CloseIfDone();
