@@ -5,10 +5,12 @@
 #include <string>
 
 #include "app/main_sequence.h"
+#include "app/options.h"
 #include "platform/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace glimmon;
+  if (auto status = RunCommandLine(argc, argv)) return *status;
   std::string error;
   auto terminal = Terminal::Open(error);
   if (!terminal) {

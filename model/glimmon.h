@@ -8,8 +8,9 @@
 
 namespace glimmon {
 
-// The name the program writes, and its two files in the current directory.
+// The name and version the program writes, and its two files in the current directory.
 inline constexpr const char* kProgramName = "GLIMMON";
+inline constexpr const char* kVersion = "1.0";
 inline constexpr const char* kWorkFile = "GLIMMON.TMP";
 inline constexpr const char* kReportFile = "GLIMMON.TXT";
 

@@ -16,7 +16,6 @@ namespace {
 constexpr char kDoubleRuleChar = '\xCD';
 constexpr size_t kRuleLength = 76;
 constexpr size_t kNameWidth = 10;
-constexpr std::string_view kVersion = "1.0";
 // Smallest widths of the two parts of a number field: "BYTES" above the
 // byte part, a file count right-justified in 7.
 constexpr size_t kMinByteWidth = 5;
