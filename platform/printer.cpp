@@ -23,8 +23,6 @@ extern char** environ;
 namespace glimmon {
 namespace {
 
-constexpr int kWriteTimeoutMs = 3000;  // never hold the program longer
-
 [[noreturn]] void RaisePrinter(int err, const std::string& what) {
   int number = kDeviceFault;
   if (err == ENOSPC) number = kOutOfPaper;  // as the Linux printer driver says it
@@ -32,21 +30,22 @@ constexpr int kWriteTimeoutMs = 3000;  // never hold the program longer
   Raise(number, what + ": " + std::strerror(err));
 }
 
-// Writes all of `bytes` to a non-blocking descriptor, waiting a few seconds
+// Writes all of `bytes` to a non-blocking descriptor, waiting `patience`
 // at most for a device that does not take them.
-void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+void WriteAll(int fd, std::string_view bytes, const std::string& name,
+              std::chrono::milliseconds patience) {
   // A FIFO or spooler whose reader has gone must give EPIPE (a printer
   // problem the user can put right), not kill the program with SIGPIPE.
   static const bool sigpipe_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)sigpipe_ignored;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+  auto deadline = std::chrono::steady_clock::now() + patience;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
       // A device that takes bytes is answering, however slowly.
       done += static_cast<size_t>(n);
-      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+      deadline = std::chrono::steady_clock::now() + patience;
       continue;
     }
     if (errno == EINTR) continue;
@@ -72,7 +71,7 @@ class PathPort : public PrinterPort {
       if (fd_ < 0) RaisePrinter(errno, "open " + path_);
     }
     try {
-      WriteAll(fd_, bytes, path_);
+      WriteAll(fd_, bytes, path_, patience_);
     } catch (...) {
       Drop();  // the retry opens the port afresh
       throw;
@@ -127,7 +126,7 @@ class CommandPort : public PrinterPort {
     fd_ = -1;
     // A spooler takes the job and ends at once; one still running after a
     // few seconds is printing it itself, and is reaped later.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + patience_;
     int status = 0;
     for (;;) {
       pid_t done = ::waitpid(pid_, &status, WNOHANG);
@@ -176,7 +175,7 @@ class CommandPort : public PrinterPort {
 
   void Feed(std::string_view bytes) {
     try {
-      WriteAll(fd_, bytes, command_);
+      WriteAll(fd_, bytes, command_, patience_);
     } catch (...) {
       Stop();
       throw;

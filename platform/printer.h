@@ -1,11 +1,16 @@
 // The printer channel: the 80-column line rule of the first parallel port,
 // CR LF line ends, raw bytes, and the port that receives them.
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace glimmon {
+
+// How long a port may take nothing before it is not answering, and how
+// long a spooler may go on after its job before it is left to print alone.
+inline constexpr std::chrono::milliseconds kPrinterPatience{3000};
 
 // Where printed bytes go. Send raises 24 (not answering), 25 (fault) or
 // 27 (out of paper); a failed Send may be repeated whole.
@@ -15,6 +20,11 @@ class PrinterPort {
   virtual void Send(std::string_view bytes) = 0;
   // One printout is over (a spooler command receives it as one job).
   virtual void EndJob() {}
+  // Tests shorten the patience so that a stall costs milliseconds.
+  void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
+
+ protected:
+  std::chrono::milliseconds patience_ = kPrinterPatience;
 };
 
 // The port named by GLIMMON_PRINTER: a device or file path, or "|command"
@@ -38,6 +48,7 @@ class Printer {
   void PrintLine(std::string_view text = {});
   void EndJob();
   int Column() const { return column_; }
+  void SetPatience(std::chrono::milliseconds patience) { port_->SetPatience(patience); }
 
  private:
   void Send(std::string_view text, bool line_end);

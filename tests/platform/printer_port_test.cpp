@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "tests/support/inprocess.h"
 
 namespace glimmon {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::InProcess;
+
+// Long enough that a spooler which is taking the job never runs out of it,
+// even on a loaded machine.
+constexpr auto kGenerous = 30s;
 
 TEST(SpoolerPrinter, AJobTheSpoolerRefusesIsAPrinterProblemAndIsHandedOverAgainWhole) {
   // Refuses the first job, takes the second.
   InProcess p("|if [ -e refused ]; then cat > job.out; else touch refused; exit 1; fi");
+  p.printer.SetPatience(kGenerous);
   p.keys.Enter();
   p.Run([](Glimmon& g) {
     g.m.printer.PrintLine("first line");
@@ -25,27 +32,26 @@ TEST(SpoolerPrinter, AJobTheSpoolerRefusesIsAPrinterProblemAndIsHandedOverAgainW
 
 TEST(SpoolerPrinter, ASpoolerThatGoesOnPrintingDoesNotHoldTheProgram) {
   InProcess p("|cat > job.out; sleep 30");
+  p.printer.SetPatience(50ms);
   auto start = std::chrono::steady_clock::now();
   p.Run([](Glimmon& g) {
     g.m.printer.PrintLine("page");
     g.m.printer.EndJob();
   });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(p.dir.Read("job.out"), "page\r\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
   EXPECT_EQ(p.Row(1), "") << "no error";
+  // The spooler prints on its own after the program has let it go.
+  auto deadline = std::chrono::steady_clock::now() + kGenerous;
+  while (p.dir.Read("job.out").empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(p.dir.Read("job.out"), "page\r\n");
 }
 
-}  // namespace
-}  // namespace glimmon
-
-namespace glimmon {
-namespace {
-
 TEST(SpoolerPrinter, AStalledSpoolerPrintsNoPartAndTheRetryHandsOverTheWholeJobOnce) {
-  // The first run takes nothing for five seconds (the channel gives up after
-  // a few); the second takes everything at once.
-  testing::InProcess p(
-      "|if [ -e stalled ]; then cat >> job.out; else touch stalled; sleep 5; cat >> job.out; fi");
+  // The first run never takes anything; the second takes everything.
+  InProcess p("|if [ -e stalled ]; then cat >> job.out; else touch stalled; sleep 1000; cat >> job.out; fi");
+  p.printer.SetPatience(50ms);
+  p.keys.Do([&] { p.printer.SetPatience(kGenerous); });  // at the printer prompt
   p.keys.Enter();
   const std::string line(100, 'x');
   std::string expected;
