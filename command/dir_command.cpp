@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "command/listing.h"
 #include "command/output.h"
 #include "command/pager.h"
+#include "command/status.h"
 #include "command/volume.h"
 #include "command/walk.h"
 #include "fd/fd.h"
@@ -154,12 +154,7 @@ int RunDir(std::string_view arguments, int out_fd) {
 
   int status = WriteTail(config, totals, printed, start_path, free_bytes, out, page);
   out.Flush();
-  if (out.Failed()) {
-    char text[128];
-    WriteError(std::string("Write failure: ") + strerror_r(out.Error(), text, sizeof text));
-    return 1;
-  }
-  return status;
+  return out.Failed() ? WriteFailure(out.Error()) : status;
 }
 
 }  // namespace glimmon::command

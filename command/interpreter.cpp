@@ -1,6 +1,5 @@
 #include "command/interpreter.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -14,67 +13,60 @@
 #include <string>
 #include <vector>
 
-#include "command/listing_names.h"
 #include "codepage/ascii.h"
 #include "command/dir_command.h"
-#include "command/drives.h"
 #include "command/layout.h"
+#include "command/listing_names.h"
 #include "command/output.h"
+#include "command/redirection.h"
+#include "command/status.h"
 #include "fd/fd.h"
 
 namespace glimmon::command {
 namespace {
 
-struct Redirection {
-  std::string file;
-  bool append = false;
-};
+constexpr std::string_view kUsage = "Usage: glimmon-command /C \"command line\"\n";
 
-// Takes every "> FILE" and ">> FILE" out of the line (outside double quotes).
-bool TakeRedirections(std::string& line, std::vector<Redirection>& found) {
-  std::string rest;
-  bool quoted = false;
-  for (size_t i = 0; i < line.size();) {
-    char c = line[i];
-    if (c == '"') quoted = !quoted;
-    if (c != '>' || quoted) {
-      rest.push_back(c);
-      ++i;
-      continue;
-    }
-    Redirection r;
-    r.append = i + 1 < line.size() && line[i + 1] == '>';
-    i += r.append ? 2 : 1;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    bool q = false;
-    while (i < line.size() && (q || (line[i] != ' ' && line[i] != '\t' && line[i] != '>'))) {
-      if (line[i] == '"')
-        q = !q;
-      else
-        r.file.push_back(line[i]);
-      ++i;
-    }
-    if (r.file.empty()) return false;
-    found.push_back(r);
-    rest.push_back(' ');
-  }
-  line = rest;
-  return true;
-}
+constexpr std::string_view kHelp =
+    "Runs one DOS-style command line and exits with its status.\n"
+    "\n"
+    "Commands:\n"
+    "  DIR [drive:][path][pattern] [/S] [/B] [/W] [/L] [/P] [/A[:attributes]] [/O[:order]]\n"
+    "  VER\n"
+    "Output redirection: \"> FILE\" replaces a regular file, \">> FILE\" appends to one;\n"
+    "a symbolic link, FIFO, device or directory of that name is refused.\n"
+    "\n"
+    "Drive C: is the root file system, D: onwards the other mounted disks;\n"
+    "GLIMMON_DRIVE_<L>=<directory> maps drive L to a directory (empty: unmapped).\n"
+    "GLIMMON_COMMAND_THREADS=<n> lists with at most n threads.\n"
+    "\n"
+    "Exit status: 0 done; 1 the command failed; 2 usage error; 3 the output could\n"
+    "not be created; 4 the output device is full; 5 the output could not be written.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
 
-// A DOS file name to a Linux path: drive letters map as for DIR, and the
-// backslash separates directories.
-std::string LinuxPath(const std::string& name) {
-  std::string path = name;
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    DriveMap drives = SystemDrives();
-    const auto& root = drives[AsciiUpper(path[0]) - 'A'];
-    if (!root) return {};
-    path = *root + "/" + path.substr(2);
+// Creates or empties every target, as COMMAND.COM does before the command
+// runs; the last one receives the output. -1 when there is none; sets
+// `status` and returns -2 when one could not be opened.
+Fd OpenTargets(const std::vector<Redirection>& redirections, int& status) {
+  Fd target;
+  for (const Redirection& r : redirections) {
+    target.Reset();
+    std::string path = LinuxPath(r.file);
+    if (path.empty())
+      errno = ENOENT;  // a drive that is not mapped
+    else
+      target = OpenRedirection(path, r.append);
+    if (!target.IsOpen()) {
+      int error = errno;
+      WriteError("File creation error - " + PathToCp437(r.file));
+      status = error == ENOSPC || error == EDQUOT ? status::kDeviceFull : status::kCannotCreate;
+      return Fd();
+    }
   }
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
+  return target;
 }
 
 }  // namespace
@@ -93,10 +85,7 @@ int RunVer(std::string_view arguments, int out_fd) {
   text.append(kEol);
   text.append(kEol);
   int error = WriteAll(out_fd, text);
-  if (error == 0) return 0;
-  char reason[128];
-  WriteError(std::string("Write failure: ") + strerror_r(error, reason, sizeof reason));
-  return 1;
+  return error == 0 ? status::kOk : WriteFailure(error);
 }
 
 int RunCommandLine(std::string_view command_line, int out_fd) {
@@ -104,27 +93,14 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
   std::vector<Redirection> redirections;
   if (!TakeRedirections(line, redirections)) {
     WriteError("Syntax error");
-    return 1;
+    return status::kFailed;
   }
-  // As COMMAND.COM: every target is created (or emptied) before the
-  // command runs; the last one receives the output.
-  int target = -1;
-  for (const Redirection& r : redirections) {
-    if (target >= 0) close(target);
-    std::string path = LinuxPath(r.file);
-    target = path.empty() ? -1
-                          : open(path.c_str(),
-                                 O_WRONLY | O_CREAT | O_CLOEXEC | (r.append ? O_APPEND : O_TRUNC),
-                                 0666);
-    if (target < 0) {
-      WriteError("File creation error - " + ToCp437(r.file));
-      return 1;
-    }
-  }
-  const int fd = target >= 0 ? target : out_fd;
+  int status = status::kOk;
+  Fd target = OpenTargets(redirections, status);
+  if (status != status::kOk) return status;
+  const int fd = target.IsOpen() ? target.Get() : out_fd;
 
   size_t begin = line.find_first_not_of(" \t@");
-  int status = 0;
   if (begin != std::string::npos) {
     size_t end = begin;
     while (end < line.size() && std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
@@ -137,10 +113,9 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
       status = RunVer(args, fd);
     else {
       WriteError("Bad command or file name");
-      status = 1;
+      status = status::kFailed;
     }
   }
-  if (target >= 0) close(target);
   return status;
 }
 
@@ -155,9 +130,18 @@ int InterpreterMain(int argc, char** argv) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
-  if (argc < 2 || (std::string_view(argv[1]) != "/C" && std::string_view(argv[1]) != "/c")) {
-    WriteError("Usage: glimmon-command /C \"command line\"");
-    return 2;
+  std::string_view first = argc >= 2 ? argv[1] : "";
+  if (first == "--help") {
+    WriteAll(1, std::string(kUsage) + std::string(kHelp));
+    return status::kOk;
+  }
+  if (first == "--version") {
+    WriteAll(1, "glimmon-command " GLIMMON_VERSION "\n");
+    return status::kOk;
+  }
+  if (first != "/C" && first != "/c") {
+    WriteAll(2, std::string(kUsage) + "Try 'glimmon-command --help' for more.\n");
+    return status::kUsage;
   }
   std::string line;
   for (int i = 2; i < argc; ++i) {

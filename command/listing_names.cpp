@@ -44,4 +44,15 @@ std::string ToCp437(std::string_view name) {
   return out;
 }
 
+std::string PathToCp437(std::string_view path) {
+  std::string out;
+  for (size_t start = 0;;) {
+    size_t end = path.find('\\', start);
+    AppendCp437(out, path.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return out;
+    out.push_back('\\');
+    start = end + 1;
+  }
+}
+
 }  // namespace glimmon::command

@@ -12,6 +12,9 @@ namespace glimmon::command {
 void AppendCp437(std::string& out, std::string_view name);
 std::string ToCp437(std::string_view name);
 
+// A DOS path for a message: as ToCp437, but its backslashes stay.
+std::string PathToCp437(std::string_view path);
+
 // The code page 437 byte of a code point, or 0 when the code page lacks it
 // or it must not appear in a listing (controls, backslash).
 unsigned char Cp437Byte(long code_point);

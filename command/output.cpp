@@ -1,5 +1,10 @@
 #include "command/output.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "command/status.h"
 #include "fd/fd.h"
 
 namespace glimmon::command {
@@ -30,6 +35,12 @@ void WriteError(std::string_view line) {
   std::string text(line);
   text.push_back('\n');
   WriteAll(2, text);
+}
+
+int WriteFailure(int error) {
+  char text[128];
+  WriteError(std::string("Write failure: ") + strerror_r(error, text, sizeof text));  // GNU form
+  return error == ENOSPC || error == EDQUOT ? status::kDeviceFull : status::kWriteFailed;
 }
 
 }  // namespace glimmon::command

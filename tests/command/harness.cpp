@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,8 +62,18 @@ Outcome RunProgram(const std::vector<std::string>& args, const RunOptions& optio
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(out[1], 1);
+    if (options.stdout_file.empty()) {
+      dup2(out[1], 1);
+    } else {
+      int file = open(options.stdout_file.c_str(), options.stdout_flags);
+      if (file < 0) _exit(124);
+      dup2(file, 1);
+    }
     dup2(err[1], 2);
+    if (options.fd_limit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fd_limit), static_cast<rlim_t>(options.fd_limit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(123);
+    }
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);

@@ -28,6 +28,24 @@ TEST(CommandInvocation, WithoutSlashCPrintsUsageAndExits2) {
   }
 }
 
+TEST(CommandInvocation, HelpAndVersionGoToStdoutAndExit0) {
+  Outcome help = RunProgram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: glimmon-command /C", 0), 0u) << help.out;
+  for (const char* word : {"DIR", "VER", "GLIMMON_DRIVE_", "GLIMMON_COMMAND_THREADS", "Exit status"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  Outcome version = RunProgram({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out.rfind("glimmon-command ", 0), 0u);
+  EXPECT_EQ(version.out.back(), '\n');
+  Outcome unknown = RunProgram({"--frobnicate"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err.rfind("Usage: glimmon-command /C", 0), 0u) << unknown.err;
+}
+
 TEST(CommandInvocation, UnknownCommandIsABadCommand) {
   Outcome run = RunProgram({"/C", "FORMAT C:"});
   EXPECT_EQ(run.status, 1);
@@ -83,15 +101,6 @@ TEST(CommandInvocation, ErrorsGoToStderrAndNeverIntoTheFile) {
     EXPECT_EQ(run.out, "") << c.line;
     EXPECT_EQ(run.err, c.err) << c.line;
     EXPECT_EQ(ReadFile(cwd / "OUT.TMP"), "") << c.line;  // emptied before the command ran
-  }
-}
-
-TEST(CommandInvocation, AFailedWriteIsReportedOnStderr) {
-  TempDir drive;
-  for (const std::string line : {"VER > /dev/full", "DIR X:\\*.* /s > /dev/full"}) {
-    Outcome run = RunLine(line, drive.path());
-    EXPECT_EQ(run.status, 1) << line;
-    EXPECT_EQ(run.err, "Write failure: No space left on device\n") << line;
   }
 }
 

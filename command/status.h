@@ -1,0 +1,21 @@
+// Exit statuses of glimmon-command; the main program tells its failures
+// apart by them.
+#pragma once
+#include <string_view>
+
+namespace glimmon::command {
+
+namespace status {
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;          // the command failed as DOS reports it
+inline constexpr int kUsage = 2;           // glimmon-command called wrongly
+inline constexpr int kCannotCreate = 3;    // the redirected output could not be created
+inline constexpr int kDeviceFull = 4;      // no room for the output (ENOSPC, EDQUOT)
+inline constexpr int kWriteFailed = 5;     // writing the output failed otherwise
+}  // namespace status
+
+// The status of output that could not be written for `error` (an errno),
+// after "Write failure: ..." on stderr.
+int WriteFailure(int error);
+
+}  // namespace glimmon::command
