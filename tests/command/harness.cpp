@@ -121,6 +121,12 @@ RunOptions WithEnv(const std::string& name, const std::string& value) {
   return o;
 }
 
+RunOptions In(const std::string& cwd) {
+  RunOptions o;
+  o.cwd = cwd;
+  return o;
+}
+
 RunOptions AsNobody() {
   RunOptions o;
   o.as_nobody = true;

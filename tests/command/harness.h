@@ -24,6 +24,7 @@ struct RunOptions {
 
 RunOptions WithEnv(const std::string& name, const std::string& value);
 RunOptions AsNobody();
+RunOptions In(const std::string& cwd);  // run in that folder
 
 // Runs the built program with these arguments. The child gets LC_ALL=C and
 // TZ=UTC0 unless `options.env` says otherwise, and no GLIMMON_DRIVE_* or

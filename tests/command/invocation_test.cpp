@@ -13,12 +13,6 @@
 namespace glimmon::command::testing {
 namespace {
 
-RunOptions In(const std::string& cwd) {
-  RunOptions o;
-  o.cwd = cwd;
-  return o;
-}
-
 TEST(CommandInvocation, WithoutSlashCPrintsUsageAndExits2) {
   for (const auto& args : {std::vector<std::string>{}, {"DIR"}, {"/K", "VER"}}) {
     Outcome run = RunProgram(args);

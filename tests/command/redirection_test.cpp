@@ -20,12 +20,6 @@
 namespace glimmon::command::testing {
 namespace {
 
-RunOptions In(const std::string& cwd) {
-  RunOptions o;
-  o.cwd = cwd;
-  return o;
-}
-
 ino_t InodeOf(const std::string& path) {
   struct stat st {};
   lstat(path.c_str(), &st);
