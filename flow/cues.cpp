@@ -2,7 +2,7 @@
 
 namespace glimmon {
 
-void PlayCue(Glimmon& g, float cue) {
+void PlayCue(Glimmon& g, int cue) {
   StageScope scope(stage::kSoundCues);
   Speaker& speaker = g.m.speaker;
   // A cue may hold the program; what it sounds for must be on the screen.

@@ -16,7 +16,7 @@ void DrawScreenFrame(Glimmon& g);
 
 // Plays cue 1 (a two-note tune; the program waits for it), 2 or 3 (a tone;
 // the program goes on). Any other number plays nothing.
-void PlayCue(Glimmon& g, float cue);
+void PlayCue(Glimmon& g, int cue);
 
 // The one routine that decides what happens after a failure; it may end
 // the program when the user presses ESC at one of its prompts.

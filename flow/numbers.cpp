@@ -1,6 +1,4 @@
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -8,21 +6,16 @@
 
 namespace glimmon {
 
-std::string NumberText(double value) {
-  char buf[48];
+std::string NumberText(int64_t value) {
+  char buf[24];
   buf[0] = value < 0 ? '-' : ' ';
-  double mag = std::fabs(value);
-  if (mag == std::floor(mag) && mag < 1e15) {
-    // Whole numbers are nearly all there is (counts, rows, widths), and the
-    // progress displays write one per directory: no printf for them.
-    auto end = std::to_chars(buf + 1, buf + sizeof buf, static_cast<long long>(mag)).ptr;
-    return std::string(buf, end);
-  }
-  std::snprintf(buf + 1, sizeof buf - 1, "%.7g", mag);
-  return buf;
+  // The magnitude as unsigned, so that the most negative value keeps its digits.
+  uint64_t mag = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  auto end = std::to_chars(buf + 1, buf + sizeof buf, mag).ptr;
+  return std::string(buf, end);
 }
 
-std::string NumberItem(double value) { return NumberText(value) + " "; }
+std::string NumberItem(int64_t value) { return NumberText(value) + " "; }
 
 double NumericValue(std::string_view text) {
   size_t i = 0;

@@ -2,6 +2,22 @@
 
 namespace glimmon::branch {
 
+bool CreateTable(Glimmon& g, int64_t directories) {
+  g.Depths.clear();
+  g.BranchTable.Create(static_cast<double>(directories), kLastColumn);
+  if (g.BranchTable.LastRow() != directories || g.BranchTable.LastColumn() != kLastColumn) return false;
+  g.Depths.assign(static_cast<size_t>(directories) + 1, 0);
+  return true;
+}
+
+int Depth(const Glimmon& g, int64_t row) {
+  return row >= 0 && static_cast<size_t>(row) < g.Depths.size() ? g.Depths[static_cast<size_t>(row)] : 0;
+}
+
+void SetDepth(Glimmon& g, int64_t row, int depth) {
+  if (row >= 0 && static_cast<size_t>(row) < g.Depths.size()) g.Depths[static_cast<size_t>(row)] = depth;
+}
+
 std::string MakeSizeField(std::string_view bytes, long long files) {
   std::string count = std::to_string(files);
   if (bytes.size() <= 10 && count.size() <= 7)

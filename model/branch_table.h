@@ -2,22 +2,38 @@
 // share. Row 0 describes the drive, rows 1..DirectoryCount the directories
 // in listing order (row 1 the root).
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <ranges>
 #include <string>
 #include <string_view>
+
+#include "model/glimmon.h"
 
 namespace glimmon::branch {
 
 // Row 0.
 inline constexpr int kVolumeLine = 0;
 inline constexpr int kSerialLine = 1;
-inline constexpr int kReportWidth = 3;  // " 79": a blank, then the digits
 inline constexpr int kTotals = 4;       // size field, later its report form
 // Directory rows.
-inline constexpr int kDepth = 2;        // " 0" for the root
 inline constexpr int kName = 3;         // "C:\" for the root
 inline constexpr int kSize = 4;         // size field, later its report form
 inline constexpr int kTreeLine = 5;
 inline constexpr int kLastColumn = 5;
+
+// The directory rows 1..DirectoryCount, counted in whole numbers.
+inline auto DirectoryRows(const Glimmon& g) {
+  return std::views::iota(int64_t{1}, std::max<int64_t>(g.DirectoryCount, 0) + 1);
+}
+
+// A fresh table of `directories` rows (and their depths, all 0). False when
+// it could not be made that large (the failure has been reported).
+bool CreateTable(Glimmon& g, int64_t directories);
+
+// A directory row's depth: 0 for the root, 0 for a row outside the table.
+int Depth(const Glimmon& g, int64_t row);
+void SetDepth(Glimmon& g, int64_t row, int depth);
 
 // The size field: where the byte count fits ten characters and the file
 // count seven, exactly 17 characters: the bytes right-aligned in 10, the

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -18,14 +19,21 @@ struct Glimmon {
   explicit Glimmon(Machine& machine) : m(machine) {}
   Machine& m;
 
-  TextTable BranchTable;     // row 0 the drive, rows 1.. the directories
-  float DirectoryCount = 0;  // also the table's last row
-  std::string DriveSpec;     // "C:"
-  float TreeWidth = 0;       // length of the longest tree line
+  TextTable BranchTable;       // row 0 the drive, rows 1.. the directories
+  std::vector<int> Depths;     // by row, a directory's depth (the root's 0); see branch::Depth
+  int64_t DirectoryCount = 0;  // also the table's last row
+  std::string DriveSpec;       // "C:"
+  int64_t TreeWidth = 0;       // length of the longest tree line
+  int64_t ReportColumns = 0;   // the report's width; see ReportWidth
+  int64_t ReportLines = 0;     // lines the report writer wrote
 
   // The recovery's own.
   std::string LastKey;
   int16_t ErrorCode = 0;
 };
+
+// The width of the report this run wrote, in columns (0 before it is written).
+inline int64_t ReportWidth(const Glimmon& g) { return g.ReportColumns; }
+inline void SetReportWidth(Glimmon& g, int64_t columns) { g.ReportColumns = columns; }
 
 }  // namespace glimmon

@@ -1,5 +1,6 @@
 #include "present/main_menu.h"
 
+#include <cstdint>
 #include <string>
 
 #include "flow/contact.h"
@@ -12,8 +13,8 @@ namespace {
 
 constexpr const char* kWhereSentence = "The directory tree is on your disk in a file called ";
 constexpr const char* kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)? ";
-// Reports wider than this do not fit on one screen row.
-constexpr double kTooWide = 81;
+// Reports this wide or wider do not fit on one screen row.
+constexpr int64_t kTooWide = 81;
 
 // Only a to z change; every other byte, code page 437 letters included, stays.
 std::string FirstCharacterUpper(const std::string& typed) {
@@ -27,7 +28,7 @@ void WidthWarning(Glimmon& g) {
   con.Clear();
   con.Line();
   con.Colour(15);
-  con.Line("WARNING!  This tree is" + g.BranchTable.Get(0, 3) + " columns wide" +
+  con.Line("WARNING!  This tree is" + NumberText(ReportWidth(g)) + " columns wide" +
            " - too wide for the screen. Sorry.");
   PlayCue(g, 1);
   con.Colour(7);
@@ -67,7 +68,7 @@ void MainMenu(Glimmon& g) {
     con.Line();
     std::string answer = FirstCharacterUpper(con.LineInput(kMenuPrompt));
     if (answer == "S") {
-      if (NumericValue(g.BranchTable.Get(0, 3)) < kTooWide)
+      if (ReportWidth(g) < kTooWide)
         ViewReport(g);
       else
         WidthWarning(g);

@@ -1,11 +1,11 @@
 #include "present/print_menu.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "flow/flow.h"
 #include "present/test_page.h"
-#include "model/branch_table.h"
 
 namespace glimmon {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::string_view kEpsonSetUp = "\x07\x1bt\x01";
 // Bell, then ESC ( 10U: PC-8 (code page 437) as the HP primary symbol set.
 constexpr std::string_view kHpSetUp = "\x07\x1b(10U";
 
-constexpr float kLinesPerSheet = 59;
+constexpr int64_t kLinesPerSheet = 59;
 constexpr int kRuleLength = 76;  // the report's double rules
 
 // The box characters of the report (code page 437) and the plain
@@ -66,8 +66,8 @@ std::string UpperCase(std::string text) {
 // The menu screen up to its prompt; returns the margin text.
 std::string ShowMenu(Glimmon& g) {
   Console& con = g.m.console;
-  float margin = 3;
-  float width = static_cast<float>(NumericValue(g.BranchTable.Get(0, branch::kReportWidth)));
+  int64_t margin = 3;
+  const int64_t width = ReportWidth(g);
   for (int i = 0; i < 3; ++i)
     if (margin + width > 79) margin -= 1;
   if (margin < 0) margin = 0;
@@ -132,7 +132,7 @@ bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
   // A report that cannot be opened has been reported; nothing is printed,
   // so no empty sheet is ejected either.
   if (!report.IsOpen()) return false;
-  float page_line = 0, page_number = 1;
+  int64_t page_line = 0, page_number = 1;
   bool killed = false;
   std::string line;
   while (!report.AtEnd() && !killed) {

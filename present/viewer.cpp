@@ -1,6 +1,7 @@
 #include "present/viewer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,10 @@ constexpr const char* kLongBar =
 constexpr const char* kShortBar = " To return to the Menu, press ESC";
 constexpr size_t kBarWidth = 76;
 // With this many directories or fewer the whole report fits the window.
-constexpr float kShortBarCount = 13;
+constexpr int64_t kShortBarCount = 13;
 
 constexpr int kWindowRows = 24;  // rows 2-25
 constexpr int kPageStep = 23;
-// The report writer's line count stays below DirectoryCount + 21.
-constexpr float kSpareLines = 20;
 const Key kEsc = "\x1b";
 
 struct View {
@@ -29,9 +28,9 @@ struct View {
   long top = 1, last_top = 1;
 };
 
-// Reads GLIMMON.TXT once; browsing then touches no file.
-void Load(View& v, float directory_count) {
-  long capacity = static_cast<long>(std::max(directory_count, 0.0f) + kSpareLines);
+// Reads GLIMMON.TXT once, as many lines as the report writer wrote;
+// browsing then touches no file.
+void Load(View& v, int64_t capacity) {
   v.lines.assign(1, std::string());
   TextReader in(kReportFile);
   while (!in.AtEnd()) {
@@ -96,7 +95,7 @@ void ViewReport(Glimmon& g) {
   con.Clear();
   con.Line();
   con.Text("Working...");
-  Load(v, g.DirectoryCount);
+  Load(v, g.ReportLines);
   Draw(g, v, 0);
   for (;;) {
     Key key = con.Poll();

@@ -37,16 +37,16 @@ void RunVersionCommand(Glimmon& g) {
 
 // The number after the first "Version" that has a non-zero one; 0 when no
 // line has. `text` gets that whole line without its trailing spaces.
-float ReadVersion(std::string& text) {
+double ReadVersion(std::string& text) {
   StageScope scope(stage::kVersionRead);
-  float version = 0;
+  double version = 0;
   std::string line;
   TextReader in(kWorkFile);
   while (!in.AtEnd()) {
     in.ReadLine(line);
     size_t position = line.find("Version");
     if (position != std::string::npos)
-      version = static_cast<float>(NumericValue(std::string_view(line).substr(position + 7)));
+      version = NumericValue(std::string_view(line).substr(position + 7));
     if (version != 0) {
       text = line.substr(0, line.find_last_not_of(' ') + 1);
       break;
@@ -67,7 +67,7 @@ float ReadVersion(std::string& text) {
 
 // Asks until the answer is a drive letter (DriveSpec becomes "X:"); an
 // empty answer ends the program.
-void AskForDrive(Glimmon& g, int start_row, float version, const std::string& version_text) {
+void AskForDrive(Glimmon& g, int start_row, double version, const std::string& version_text) {
   Console& con = g.m.console;
   for (;;) {
     con.Locate(start_row, 1);
@@ -126,7 +126,7 @@ void RunStartUpProbes(Glimmon& g) {
   int start_row = Introduce(g);
   RunVersionCommand(g);
   std::string version_text;
-  float version = ReadVersion(version_text);
+  double version = ReadVersion(version_text);
 
   StageScope scope(stage::kDriveSelection);
   AskForDrive(g, start_row, version, version_text);

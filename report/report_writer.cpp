@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,10 @@ constexpr size_t kNameWidth = 10;
 // byte part, a file count right-justified in 7.
 constexpr size_t kMinByteWidth = 5;
 constexpr size_t kMinFileWidth = 7;
-constexpr float kWidestMargin = 10;
-constexpr float kPageWidth = 79;
+constexpr int64_t kWidestMargin = 10;
+constexpr int64_t kPageWidth = 79;
 
-std::string Blanks(float count) {
+std::string Blanks(int64_t count) {
   return count > 0 ? std::string(static_cast<size_t>(count), ' ') : std::string();
 }
 
@@ -84,11 +85,12 @@ std::string VolumeLine(Glimmon& g) {
 
 }  // namespace
 
-void WriteSeparator(TextWriter& report) {
+int WriteSeparator(TextWriter& report) {
   StageScope scope(stage::kSeparator);
   report.WriteLine();
   report.WriteLine(std::string(kRuleLength, kDoubleRuleChar));
   report.WriteLine();
+  return 3;
 }
 
 void WriteReport(Glimmon& g) {
@@ -99,43 +101,46 @@ void WriteReport(Glimmon& g) {
   con.LineEnd();
   con.Text(std::string("       Writing ") + kReportFile);
   TextWriter report(kReportFile);
+  g.ReportLines = 0;
+  auto write = [&](const std::string& line) {
+    report.WriteLine(line);
+    ++g.ReportLines;
+  };
 
-  report.WriteLine(TitleLine());
-  report.WriteLine(std::string(kRuleLength, kDoubleRuleChar));
-  report.WriteLine(DateLine(g));
-  report.WriteLine(VolumeLine(g));
-  report.WriteLine();
+  write(TitleLine());
+  write(std::string(kRuleLength, kDoubleRuleChar));
+  write(DateLine(g));
+  write(VolumeLine(g));
+  write("");
 
   // Layout: the number fields are as wide as the widest count needs.
-  float LeftMargin = kWidestMargin;
+  int64_t LeftMargin = kWidestMargin;
   Counts totals = ReadCounts(table.Get(0, branch::kTotals));
   FieldWidths widths;
   widths.Fit(totals);
-  for (float r = 1; r <= g.DirectoryCount; ++r) widths.Fit(ReadCounts(table.Get(r, branch::kSize)));
+  for (int64_t r : branch::DirectoryRows(g)) widths.Fit(ReadCounts(table.Get(r, branch::kSize)));
   table.Set(0, branch::kTotals, TrimLeading(totals.bytes + PadLeft(totals.files, widths.files)));
-  float NumberWidth = static_cast<float>(widths.bytes + widths.files);
+  const int64_t NumberWidth = static_cast<int64_t>(widths.bytes + widths.files);
   for (int i = 0; i < 10; ++i)
     if (LeftMargin + g.TreeWidth + NumberWidth + 2 > kPageWidth) --LeftMargin;
-  float ReportWidth = LeftMargin + g.TreeWidth + 2 + NumberWidth;
-  table.Set(0, branch::kReportWidth, NumberText(ReportWidth));
-  for (float r = 1; r <= g.DirectoryCount; ++r)
+  SetReportWidth(g, LeftMargin + g.TreeWidth + 2 + NumberWidth);
+  for (int64_t r : branch::DirectoryRows(g))
     table.Set(r, branch::kSize, widths.Field(ReadCounts(table.Get(r, branch::kSize))));
 
   // Column header: BYTES and FILES end above the last digits of their parts.
-  report.WriteLine(Blanks(LeftMargin + g.TreeWidth) + PadLeft("BYTES", widths.bytes + 2) +
-                   PadLeft("FILES", widths.files));
-  report.WriteLine();
-  for (float r = 1; r <= g.DirectoryCount; ++r) {
+  write(Blanks(LeftMargin + g.TreeWidth) + PadLeft("BYTES", widths.bytes + 2) + PadLeft("FILES", widths.files));
+  write("");
+  for (int64_t r : branch::DirectoryRows(g)) {
     std::string tree = table.Get(r, branch::kTreeLine);
-    report.WriteLine(Blanks(LeftMargin) + tree + Blanks(g.TreeWidth - static_cast<float>(tree.size()) + 2) +
-                     table.Get(r, branch::kSize));
+    write(Blanks(LeftMargin) + tree + Blanks(g.TreeWidth - static_cast<int64_t>(tree.size()) + 2) +
+          table.Get(r, branch::kSize));
   }
   if (g.DirectoryCount > 1) {
-    report.WriteLine();
+    write("");
     // "Totals:" ends where the number fields begin.
-    report.WriteLine(Blanks(LeftMargin + g.TreeWidth - 7) + "Totals:  " + table.Get(0, branch::kTotals));
+    write(Blanks(LeftMargin + g.TreeWidth - 7) + "Totals:  " + table.Get(0, branch::kTotals));
   }
-  WriteSeparator(report);
+  g.ReportLines += WriteSeparator(report);
   report.Close();
 
   con.LineEnd();

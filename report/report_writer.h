@@ -4,13 +4,15 @@
 namespace glimmon {
 
 // Writes GLIMMON.TXT from the branch table, rewrites the size fields of
-// column 4 into their report form and stores the report's width in row 0,
-// column 3. Shows its progress, then "Finished!" and cue 1.
+// column 4 into their report form and keeps the report's width
+// (ReportWidth) and its number of lines (ReportLines). Shows its progress,
+// then "Finished!" and cue 1.
 void WriteReport(Glimmon& g);
 
 // The report's closing lines (an empty line, the double rule, an empty
 // line) into the open report file. Files are scoped objects here, so the
-// open file is handed over rather than named by a number.
-void WriteSeparator(TextWriter& report);
+// open file is handed over rather than named by a number. Returns the
+// number of lines it wrote.
+int WriteSeparator(TextWriter& report);
 
 }  // namespace glimmon

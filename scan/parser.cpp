@@ -1,7 +1,6 @@
 #include "scan/parser.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +16,7 @@ using listing::Kind;
 
 // A progress number over the previous one at the remembered place; the
 // console mirrors it on the terminal at its own pace.
-void ShowProgress(Console& con, int row, int col, float value) {
+void ShowProgress(Console& con, int row, int col, int64_t value) {
   con.Locate(row, col);
   con.Text(NumberItem(value));
 }
@@ -46,12 +45,11 @@ void CountBranches(Glimmon& g) {
   in.Close();
 }
 
-// The working values of the building pass. File counts are whole integers:
-// a float would stop counting past 16,777,216 files.
+// The working values of the building pass.
 struct Building {
-  float row = 0;      // the current row: headers read so far
-  float depth = 0;
-  float deepest = 0;  // handed to the tree refinement
+  int64_t row = 0;  // the current row: headers read so far
+  int depth = 0;
+  int deepest = 0;  // handed to the tree refinement
   int64_t directory_files = 0;
   int64_t drive_files = 0;
   int progress_row = 0, progress_col = 0;
@@ -59,14 +57,14 @@ struct Building {
 
 void OpenRow(Glimmon& g, Building& b, const std::string& header) {
   b.directory_files = 0;
-  b.depth = static_cast<float>(listing::Backslashes(header));
+  b.depth = listing::Backslashes(header);
   b.deepest = std::max(b.deepest, b.depth);
   if (b.depth >= 1) g.BranchTable.Set(b.row, branch::kName, listing::BranchName(header));
   if (b.row == 1) {  // the root: depth 0, named after the drive
     b.depth = 0;
     g.BranchTable.Set(b.row, branch::kName, g.DriveSpec + "\\");
   }
-  g.BranchTable.Set(b.row, branch::kDepth, NumberText(b.depth));
+  branch::SetDepth(g, b.row, b.depth);
 }
 
 // The rules of the building pass for one line, in their order. False when
@@ -106,7 +104,7 @@ bool ApplyRules(Glimmon& g, Building& b, TextReader& in, const std::string& line
   return true;
 }
 
-float BuildBranches(Glimmon& g) {
+int BuildBranches(Glimmon& g) {
   Console& con = g.m.console;
   con.LineEnd();
   con.Text("       Building the tree:");
@@ -129,16 +127,14 @@ float BuildBranches(Glimmon& g) {
 void ParseListing(Glimmon& g) {
   StageScope scope(stage::kListingParser);
   CountBranches(g);
-  g.BranchTable.Create(g.DirectoryCount, branch::kLastColumn);
-  if (g.BranchTable.LastRow() != std::lround(g.DirectoryCount) ||
-      g.BranchTable.LastColumn() != branch::kLastColumn) {
+  if (!branch::CreateTable(g, g.DirectoryCount)) {
     // The table could not be made that large (the failure was reported):
     // go on as for a listing without directories rather than fail on
     // every row.
     g.DirectoryCount = 0;
-    g.BranchTable.Create(0, branch::kLastColumn);
+    branch::CreateTable(g, 0);
   }
-  float deepest = BuildBranches(g);
+  int deepest = BuildBranches(g);
   g.m.console.LineEnd();
   g.m.console.Text("       Refining the tree...");
   DeleteFile(kWorkFile);

@@ -1,12 +1,10 @@
 #include "scan/tree.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "flow/numbers.h"
 #include "model/branch_table.h"
 
 namespace glimmon {
@@ -49,7 +47,7 @@ void LayOut(Glimmon& g, Lines& lines) {
     line += g.BranchTable.Get(r, branch::kName);
     g.BranchTable.Set(r, branch::kTreeLine, line);
     total += line.size();
-    if (static_cast<float>(line.size()) > g.TreeWidth) g.TreeWidth = static_cast<float>(line.size());
+    g.TreeWidth = std::max(g.TreeWidth, static_cast<int64_t>(line.size()));
   }
   lines.start.assign(rows + 2, 0);
   lines.text.reserve(total);
@@ -108,15 +106,13 @@ void ClearBelowLast(Lines& lines, int levels) {
 
 }  // namespace
 
-void RefineTree(Glimmon& g, float deepest) {
-  size_t rows = g.DirectoryCount > 0 ? static_cast<size_t>(std::lround(g.DirectoryCount)) : 0;
+void RefineTree(Glimmon& g, int deepest) {
+  size_t rows = g.DirectoryCount > 0 ? static_cast<size_t>(g.DirectoryCount) : 0;
   Lines lines;
   lines.depth.assign(rows + 1, 0);
-  for (size_t r = 1; r <= rows; ++r)
-    lines.depth[r] =
-        std::max(0, static_cast<int>(std::lround(NumericValue(g.BranchTable.Get(r, branch::kDepth)))));
+  for (size_t r = 1; r <= rows; ++r) lines.depth[r] = std::max(0, branch::Depth(g, static_cast<int64_t>(r)));
   // Levels as deep as the deepest row, even if the caller's figure is short.
-  int levels = std::max(0, static_cast<int>(std::lround(deepest)));
+  int levels = std::max(0, deepest);
   for (int v : lines.depth) levels = std::max(levels, v);
   LayOut(g, lines);
   DrawConnectors(lines, levels);

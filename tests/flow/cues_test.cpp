@@ -19,7 +19,7 @@ using testing::InProcess;
 TEST(PlayCue, OnlyOneTwoAndThreeSound) {
   InProcess p;
   p.Run([](Glimmon& g) {
-    for (float cue : {0.f, 4.f, -1.f, 1.5f, 2.f}) PlayCue(g, cue);
+    for (int cue : {0, 4, -1, 2}) PlayCue(g, cue);
   });
   ASSERT_EQ(p.speaker.played.size(), 1u);
   EXPECT_DOUBLE_EQ(p.speaker.played[0][0].hz, 38);

@@ -74,7 +74,7 @@ TEST(RecoverFromError, DecidesByStageAndErrorNumber) {
   }
 }
 
-TEST(RecoverFromError, PromptsTheWayTheDesignWritesThem) {
+TEST(RecoverFromError, PromptsInTheirExactWords) {
   InProcess p;
   p.console.Window(4, 25);
   p.keys.Type("\r");

@@ -21,8 +21,9 @@ const std::string kRule(79, '\xCD');
 // The state the report writer leaves: table, count, width and file.
 void ReportWritten(InProcess& p, const std::string& width = " 79") {
   p.g.BranchTable.Create(14, 5);
-  p.g.BranchTable.Set(0, 3, width);
+  SetReportWidth(p.g, std::stoll(width));
   p.g.DirectoryCount = 14;
+  p.g.ReportLines = ReportLineCount(14);
   p.dir.Write("GLIMMON.TXT", ReportText(ReportLineCount(14)));
 }
 

@@ -34,7 +34,8 @@ class Viewer : public ::testing::Test {
  protected:
   // A report of the writer's length for `directories`.
   void Report(int directories) {
-    p.g.DirectoryCount = static_cast<float>(directories);
+    p.g.DirectoryCount = directories;
+    p.g.ReportLines = ReportLineCount(directories);
     p.dir.Write("GLIMMON.TXT", ReportText(ReportLineCount(directories)));
   }
   // Presses `keys`, then ESC; returns the exit status of the run.
@@ -61,7 +62,8 @@ class Viewer : public ::testing::Test {
 TEST_F(Viewer, ShortBarForThirteenDirectoriesLongBarFromFourteen) {
   for (auto [dirs, bar] : {std::pair{13, kShortBar}, {1, kShortBar}, {14, kLongBar}}) {
     InProcess run;
-    run.g.DirectoryCount = static_cast<float>(dirs);
+    run.g.DirectoryCount = dirs;
+    run.g.ReportLines = ReportLineCount(dirs);
     run.dir.Write("GLIMMON.TXT", ReportText(ReportLineCount(dirs)));
     run.keys.Esc();
     ASSERT_EQ(run.Run([](Glimmon& g) { ViewReport(g); }), -1);
@@ -160,6 +162,7 @@ TEST_F(Viewer, KeysThatCannotMoveTheViewLeaveTheScreenUntouched) {
 
   InProcess again;
   again.g.DirectoryCount = 100;
+  again.g.ReportLines = ReportLineCount(100);
   again.dir.Write("GLIMMON.TXT", ReportText(ReportLineCount(100)));
   for (const Key& k : {kEnd, kEnd, kDown, kPgDn, kRight, ExtendedKey(59)}) again.keys.Press(k);
   again.keys.Esc();
@@ -181,6 +184,7 @@ TEST_F(Viewer, LeavesTheWholeScreenAsWindowInWhiteOnBlack) {
 
 TEST_F(Viewer, EightyCharacterLinesTakeOneRowEachAndLongerOnesNeverScroll) {
   p.g.DirectoryCount = 14;
+  p.g.ReportLines = 26;
   std::string text;
   const std::string full(80, 'A'), over(100, 'B');
   for (int k = 1; k <= 26; ++k)
@@ -197,6 +201,7 @@ TEST_F(Viewer, EightyCharacterLinesTakeOneRowEachAndLongerOnesNeverScroll) {
 
 TEST_F(Viewer, HundredThousandLineReportIsHeldWhole) {
   p.g.DirectoryCount = 99990;
+  p.g.ReportLines = 100000;
   p.dir.Write("GLIMMON.TXT", ReportText(100000));
   ASSERT_EQ(View({kEnd, kUp, kPgUp}), -1);
   EXPECT_EQ(TopShown(), 99976 - 24);
@@ -207,7 +212,8 @@ TEST_F(Viewer, FailuresAreReportedAsScreenViewerStage) {
   struct Failure { int error, stage; };
   for (auto [lines, expected] : {std::pair{-1, Failure{53, 120}}, {40, Failure{9, 120}}}) {
     InProcess run;
-    run.g.DirectoryCount = 2;  // room for 22 lines
+    run.g.DirectoryCount = 2;
+    run.g.ReportLines = 22;  // room for 22 lines
     if (lines > 0) run.dir.Write("GLIMMON.TXT", ReportText(lines));
     std::vector<Failure> seen;
     run.keys.Press(kDown);

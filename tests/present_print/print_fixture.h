@@ -35,12 +35,11 @@ inline std::string NumberedReport(int count) {
   return text;
 }
 
-// GLIMMON.TXT and its width in the branch table, as the report writer
-// leaves them.
+// GLIMMON.TXT and its width, as the report writer leaves them.
 inline void PlaceReport(InProcess& p, const std::string& report, int width) {
   p.dir.Write("GLIMMON.TXT", report);
   p.g.BranchTable.Create(1, branch::kLastColumn);
-  p.g.BranchTable.Set(0, branch::kReportWidth, NumberText(width));
+  SetReportWidth(p.g, width);
 }
 
 // The print menu under the frame, as the main menu's "P" enters it.

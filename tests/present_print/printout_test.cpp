@@ -141,7 +141,7 @@ TEST(Printout, AReportThatCannotBeReadIsReportedAndNothingIsPrinted) {
     InProcess p;
     if (as_directory) std::filesystem::create_directory(p.dir.path() / "GLIMMON.TXT");
     p.g.BranchTable.Create(1, branch::kLastColumn);
-    p.g.BranchTable.Set(0, branch::kReportWidth, " 58");
+    SetReportWidth(p.g, 58);
     p.keys.Type("g\r");
     ASSERT_EQ(RunPrintMenu(p), -1);
     EXPECT_EQ(p.PrinterOutput(), "") << "no empty sheet either";

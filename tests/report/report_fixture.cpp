@@ -8,8 +8,8 @@ namespace glimmon::testing {
 
 void Fill(Glimmon& g, const Drive& drive) {
   g.DriveSpec = drive.spec;
-  g.DirectoryCount = static_cast<float>(drive.branches.size());
-  g.BranchTable.Create(g.DirectoryCount, branch::kLastColumn);
+  g.DirectoryCount = static_cast<int64_t>(drive.branches.size());
+  branch::CreateTable(g, g.DirectoryCount);
   g.BranchTable.Set(0, branch::kVolumeLine, drive.volume);
   g.BranchTable.Set(0, branch::kSerialLine, drive.serial);
   if (drive.has_totals)
@@ -18,10 +18,10 @@ void Fill(Glimmon& g, const Drive& drive) {
   for (size_t i = 0; i < drive.branches.size(); ++i) {
     const Branch& b = drive.branches[i];
     std::string tree = ToCp437(b.tree);
-    float row = static_cast<float>(i + 1);
+    int64_t row = static_cast<int64_t>(i + 1);
     g.BranchTable.Set(row, branch::kSize, branch::MakeSizeField(b.bytes, b.files));
     g.BranchTable.Set(row, branch::kTreeLine, tree);
-    g.TreeWidth = std::max(g.TreeWidth, static_cast<float>(tree.size()));
+    g.TreeWidth = std::max(g.TreeWidth, static_cast<int64_t>(tree.size()));
   }
 }
 

@@ -127,11 +127,12 @@ TEST_P(WholeReport, MatchesExpectedFileAndStoresItsLayout) {
   EXPECT_EQ(report, ExpectedReport(c.name));
 
   Glimmon& g = ip.g;
-  EXPECT_EQ(g.BranchTable.Get(0, branch::kReportWidth), " " + std::to_string(c.report_width));
+  EXPECT_EQ(ReportWidth(g), c.report_width);
+  EXPECT_EQ(g.ReportLines, static_cast<int64_t>(Lines(report).size()));
   // Column 4 now holds each row's number field: the end of its line.
   std::vector<std::string> lines = Lines(report);
   for (size_t r = 1; r <= c.drive.branches.size() && 6 + r < lines.size(); ++r) {
-    std::string field = g.BranchTable.Get(static_cast<double>(r), branch::kSize);
+    std::string field = g.BranchTable.Get(static_cast<int64_t>(r), branch::kSize);
     const std::string& line = lines[6 + r];
     EXPECT_EQ(line.substr(line.size() - std::min(line.size(), field.size())), field) << "row " << r;
   }

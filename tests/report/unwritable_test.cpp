@@ -66,7 +66,7 @@ void ExpectEveryWriteReported(const InProcess& ip, const std::vector<Failure>& f
   EXPECT_EQ(ip.Row(25), "");
   EXPECT_EQ(ip.Row(24), "Finished!");
   EXPECT_EQ(ip.speaker.played.size(), 1u);
-  EXPECT_EQ(ip.g.BranchTable.Get(0, 3), " 43");
+  EXPECT_EQ(ReportWidth(ip.g), 43);
 }
 
 TEST(UnwritableReport, DirectoryInTheWay) {

@@ -69,12 +69,12 @@ TEST_P(ListingParser, FillsTheTableFromTheListing) {
   p.dir.Write("GLIMMON.TMP", Join(c.listing));
   EXPECT_EQ(Parse(p), -1);
   const TextTable& t = p.g.BranchTable;
-  ASSERT_EQ(p.g.DirectoryCount, static_cast<float>(c.rows.size()));
+  ASSERT_EQ(p.g.DirectoryCount, static_cast<int64_t>(c.rows.size()));
   ASSERT_EQ(t.LastRow(), static_cast<int>(c.rows.size()));
   EXPECT_EQ(t.LastColumn(), branch::kLastColumn);
   for (size_t i = 0; i < c.rows.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
-    EXPECT_EQ(t.Get(i + 1, branch::kDepth), c.rows[i].depth);
+    EXPECT_EQ(NumberText(branch::Depth(p.g, static_cast<int64_t>(i + 1))), c.rows[i].depth);
     EXPECT_EQ(t.Get(i + 1, branch::kName), c.rows[i].name);
     EXPECT_EQ(t.Get(i + 1, branch::kSize), c.rows[i].size);
   }
@@ -231,9 +231,6 @@ TEST(ListingParser, UnreadableWorkFileIsReportedOncePerPass) {
   EXPECT_EQ(Reports(p), (std::vector<std::string>{"75 80", "9 80", "75 80", "75 80"}));
 }
 
-// More directories than the table takes: its creation is refused (and
-// reported), and the stage goes on as for a listing without directories
-// instead of failing on every row.
 // Today's drives hold more directories than a 16-bit row number reaches.
 TEST(ListingParser, MoreThan32767DirectoriesEachGetTheirRow) {
   constexpr int kHeaders = 40000;

@@ -39,7 +39,7 @@ struct Branch {
 struct TreeCase {
   const char* what;
   std::vector<Branch> rows;  // rows 1..n
-  float tree_width;
+  int64_t tree_width;
 };
 
 void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.what; }
@@ -51,15 +51,15 @@ TEST_P(TreeRefinement, DrawsEveryLineAndMeasuresTheWidest) {
   InProcess p;
   std::vector<std::string> lines;
   EXPECT_EQ(p.Run([&](Glimmon& g) {
-              g.DirectoryCount = static_cast<float>(c.rows.size());
-              g.BranchTable.Create(g.DirectoryCount, branch::kLastColumn);
+              g.DirectoryCount = static_cast<int64_t>(c.rows.size());
+              branch::CreateTable(g, g.DirectoryCount);
               int deepest = 1;  // the root's header has one backslash
               for (size_t i = 0; i < c.rows.size(); ++i) {
-                g.BranchTable.Set(i + 1, branch::kDepth, NumberText(c.rows[i].depth));
+                branch::SetDepth(g, static_cast<int64_t>(i + 1), c.rows[i].depth);
                 g.BranchTable.Set(i + 1, branch::kName, Drawn(c.rows[i].name));
                 deepest = std::max(deepest, c.rows[i].depth);
               }
-              RefineTree(g, static_cast<float>(deepest));
+              RefineTree(g, deepest);
               for (size_t i = 0; i < c.rows.size(); ++i)
                 lines.push_back(g.BranchTable.Get(i + 1, branch::kTreeLine));
             }),

@@ -1,0 +1,49 @@
+// Counts and rows past 2^24, where a single-precision counter stops: the
+// loops over the directory rows end, and the counts keep every digit in
+// their texts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "flow/numbers.h"
+#include "model/branch_table.h"
+#include "tests/support/inprocess.h"
+
+namespace glimmon::testing {
+namespace {
+
+TEST(DirectoryRows, EndAfterTheLastOfMoreThanSixteenMillionDirectories) {
+  InProcess p;
+  for (int64_t count : {int64_t{0}, int64_t{1}, int64_t{16'777'216}, int64_t{16'777'217}}) {
+    p.g.DirectoryCount = count;
+    int64_t seen = 0, last = 0;
+    for (int64_t r : branch::DirectoryRows(p.g)) {
+      ++seen;
+      last = r;
+    }
+    EXPECT_EQ(seen, count);
+    EXPECT_EQ(last, count);
+  }
+}
+
+TEST(NumberTexts, KeepEveryDigitOfLargeCounts) {
+  EXPECT_EQ(NumberItem(16'777'217), " 16777217 ");
+  EXPECT_EQ(NumberText(9'007'199'254'740'993), " 9007199254740993");
+  EXPECT_EQ(NumberItem(-53), "-53 ");
+  EXPECT_EQ(NumberText(INT64_MIN), "-9223372036854775808");
+}
+
+TEST(BranchDepths, AreKeptAsNumbersForEveryRowOfTheTable) {
+  InProcess p;
+  p.Run([](Glimmon& g) {
+    ASSERT_TRUE(branch::CreateTable(g, 3));
+    branch::SetDepth(g, 3, 40);
+    branch::SetDepth(g, 4, 7);  // outside: no effect
+    EXPECT_EQ(branch::Depth(g, 3), 40);
+    EXPECT_EQ(branch::Depth(g, 4), 0);
+    EXPECT_EQ(branch::Depth(g, 1), 0);
+  });
+}
+
+}  // namespace
+}  // namespace glimmon::testing
