@@ -45,7 +45,6 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
   // Each is one step; on a writer that is not open each raises "bad file
   // number", so every write to a file that could not be created is reported.
   void Write(std::string_view text);

@@ -8,9 +8,7 @@ bool g_recovering = false;
 }  // namespace
 
 void ArmRecovery(RecoveryHandler handler) { g_handler = std::move(handler); }
-bool RecoveryArmed() { return static_cast<bool>(g_handler); }
 
-int CurrentStage() { return g_stage; }
 StageScope::StageScope(int stage) : saved_(g_stage) { g_stage = stage; }
 StageScope::~StageScope() { g_stage = saved_; }
 

@@ -18,11 +18,9 @@ using RecoveryHandler = std::function<RecoveryAction(int error, int stage)>;
 
 // Arms (or, with an empty handler, disarms) the one recovery routine.
 void ArmRecovery(RecoveryHandler handler);
-bool RecoveryArmed();
 
 // The stage in force: set for the extent of a scope and restored when the
 // scope ends, also when a failure or the program's end passes through it.
-int CurrentStage();
 class StageScope {
  public:
   explicit StageScope(int stage);
