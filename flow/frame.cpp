@@ -1,5 +1,6 @@
 #include <string>
 
+#include "codepage/glyphs.h"
 #include "flow/contact.h"
 #include "flow/flow.h"
 
@@ -8,7 +9,7 @@ namespace glimmon {
 void DrawScreenFrame(Glimmon& g) {
   StageScope scope(stage::kScreenFrame);
   Console& con = g.m.console;
-  const std::string rule(79, '\xCD');  // the double line
+  const std::string rule(79, glyph::kDoubleLine);
   con.Clear();
   con.Colour(2);
   con.Line(rule);

@@ -1,9 +1,11 @@
 #include "flow/flow.h"
 
+#include "codepage/glyphs.h"
+
 namespace glimmon {
 namespace {
 
-constexpr char kEnter = 13, kEsc = 27;
+constexpr char kEnter = control::kCarriageReturn, kEsc = control::kEsc;
 constexpr const char* kCorrectPrompt =
     "Correct the problem and press Enter to continue, or press ESC to quit...";
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codepage/ascii.h"
 #include "flow/contact.h"
 #include "flow/flow.h"
 #include "present/print_menu.h"
@@ -18,9 +19,7 @@ constexpr int64_t kTooWide = 81;
 
 // Only a to z change; every other byte, code page 437 letters included, stays.
 std::string FirstCharacterUpper(const std::string& typed) {
-  std::string answer = typed.substr(0, 1);
-  if (!answer.empty() && answer[0] >= 'a' && answer[0] <= 'z') answer[0] -= 'a' - 'A';
-  return answer;
+  return AsciiUpper(std::string_view(typed).substr(0, 1));
 }
 
 void WidthWarning(Glimmon& g) {

@@ -4,31 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "codepage/ascii.h"
+#include "codepage/glyphs.h"
 #include "flow/flow.h"
 #include "present/test_page.h"
 
 namespace glimmon {
 namespace {
 
-constexpr std::string_view kEsc = "\x1b";
-constexpr std::string_view kFormFeed = "\f";  // ejects the sheet
+using namespace glyph;
+const std::string kEsc(1, control::kEsc);
+const std::string kFormFeed(1, control::kFormFeed);  // ejects the sheet
 
 // Printer set-up sequences, each sent whole with no line end.
 // Bell, then ESC t 1: the Epson graphics character table.
-constexpr std::string_view kEpsonSetUp = "\x07\x1bt\x01";
+const std::string kEpsonSetUp = {control::kBell, control::kEsc, 't', '\x01'};
 // Bell, then ESC ( 10U: PC-8 (code page 437) as the HP primary symbol set.
-constexpr std::string_view kHpSetUp = "\x07\x1b(10U";
+const std::string kHpSetUp = {control::kBell, control::kEsc, '(', '1', '0', 'U'};
 
 constexpr int64_t kLinesPerSheet = 59;
-constexpr int kRuleLength = 76;  // the report's double rules
-
-// The box characters of the report (code page 437) and the plain
-// alternates that "A" prints in their place.
-constexpr char kDoubleLine = '\xCD';  // ═
-constexpr char kTee = '\xC3';         // ├
-constexpr char kHorizontal = '\xC4';  // ─
-constexpr char kCorner = '\xC0';      // └
-constexpr char kVertical = '\xB3';    // │
 
 // One command line of the menu: the name in bright white, then the text.
 struct CommandLine {
@@ -46,21 +40,16 @@ constexpr CommandLine kCommands[] = {
 // Only the rules become "="; the connectors change only in tree lines,
 // whose first "─" follows at least one other character.
 std::string WithAlternates(std::string line) {
-  if (line == std::string(kRuleLength, kDoubleLine)) line = std::string(kRuleLength, '=');
+  if (line == std::string(kRuleLength, kDoubleLine)) line = std::string(kRuleLength, kDoubleLineAlternate);
   size_t first = line.find(kHorizontal);
   if (first == std::string::npos || first == 0) return line;
   for (char& c : line) {
-    if (c == kTee || c == kVertical) c = '|';
-    else if (c == kHorizontal) c = '-';
-    else if (c == kCorner) c = '+';
+    if (c == kTee) c = kTeeAlternate;
+    else if (c == kVertical) c = kVerticalAlternate;
+    else if (c == kHorizontal) c = kHorizontalAlternate;
+    else if (c == kCorner) c = kCornerAlternate;
   }
   return line;
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 // The menu screen up to its prompt; returns the margin text.
@@ -89,10 +78,13 @@ std::string ShowMenu(Glimmon& g) {
     con.LineInput("Press Enter to continue...");
     con.Locate(row, 1);  // the explanation overwrites the prompt
   }
-  con.Line(std::string(kProgramName) + " uses graphic characters such as \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-                                " and \xC0\xC4\xC4\xC4. If your printer");
-  con.Line("does not reproduce them, " + std::string(kProgramName) +
-           " can use alternates like ========= and +---.");
+  const std::string rule(9, kDoubleLine), branch = std::string(1, kCorner) + std::string(3, kHorizontal);
+  const std::string plain_rule(9, kDoubleLineAlternate),
+      plain_branch = std::string(1, kCornerAlternate) + std::string(3, kHorizontalAlternate);
+  con.Line(std::string(kProgramName) + " uses graphic characters such as " + rule + " and " + branch +
+           ". If your printer");
+  con.Line("does not reproduce them, " + std::string(kProgramName) + " can use alternates like " + plain_rule +
+           " and " + plain_branch + ".");
   con.Line();
   con.Line("Prepare the printer for printing, then enter:");
   con.Line();
@@ -171,7 +163,7 @@ void PrintMenu(Glimmon& g) {
     std::string margin_text = ShowMenu(g);
     std::string command;
     for (;;) {
-      command = UpperCase(con.LineInput("Enter one of the above commands... "));
+      command = AsciiUpper(con.LineInput("Enter one of the above commands... "));
       if (command == "A" || command == "G" || command == "Q" || command == "TEST") break;
       if (command == "EPSON" || command == "HP") {
         g.m.printer.Print(command == "EPSON" ? kEpsonSetUp : kHpSetUp);

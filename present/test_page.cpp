@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codepage/glyphs.h"
 #include "flow/contact.h"
 #include "flow/flow.h"
 
@@ -11,8 +12,6 @@ namespace glimmon {
 namespace {
 
 constexpr std::string_view kIndent = "     ";
-constexpr std::string_view kFormFeed = "\f";  // ejects the sheet
-constexpr char kDoubleLine = '\xCD';          // ═, always sent as itself here
 
 // The 41 lines of the sheet, heading dated `date` at `time` (hh:mm).
 std::vector<std::string> PageLines(const std::string& date, const std::string& time) {
@@ -25,7 +24,7 @@ std::vector<std::string> PageLines(const std::string& date, const std::string& t
       "     If this is an unbroken double line, this printer reproduces the",
       "     graphic characters correctly:",
       "",
-      indent + std::string(63, kDoubleLine),
+      indent + std::string(63, glyph::kDoubleLine),  // always sent as itself
       "",
       "     If it is something else, such as a line of letters, this printer",
       "     did NOT reproduce the graphic characters correctly. Read the",
@@ -75,7 +74,7 @@ void PrintTestPage(Glimmon& g) {
   // The heading carries the moment of printing, to the minute.
   std::string time = g.m.clock.Time().substr(0, 5);
   for (const std::string& line : PageLines(g.m.clock.Date(), time)) g.m.printer.PrintLine(line);
-  g.m.printer.Print(kFormFeed);
+  g.m.printer.Print(std::string(1, control::kFormFeed));
   g.m.printer.EndJob();
   con.LineInput("When the printer stops, please read the sample page, then press Enter...");
   con.Line();

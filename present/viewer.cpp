@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/glyphs.h"
 #include "flow/flow.h"
 
 namespace glimmon {
@@ -20,7 +21,7 @@ constexpr int64_t kShortBarCount = 13;
 
 constexpr int kWindowRows = 24;  // rows 2-25
 constexpr int kPageStep = 23;
-const Key kEsc = "\x1b";
+const Key kEsc(1, control::kEsc);
 
 struct View {
   std::vector<std::string> lines;  // slot k holds report line k; slot 0 unused

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codepage/ascii.h"
 #include "flow/flow.h"
 
 namespace glimmon {
@@ -83,8 +84,7 @@ void AskForDrive(Glimmon& g, int start_row, double version, const std::string& v
     con.Colour(7);
     std::string& answer = g.DriveSpec;
     if (answer.size() == 2 && answer[1] == ':') answer.resize(1);
-    for (char& c : answer)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    answer = AsciiUpper(answer);
     if (answer.empty()) {
       DeleteFile(kWorkFile);
       EndProgram(g);

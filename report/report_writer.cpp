@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "codepage/glyphs.h"
 #include "flow/contact.h"
 #include "flow/flow.h"
 #include "report/format.h"
@@ -13,9 +14,6 @@
 namespace glimmon {
 namespace {
 
-// "═" (205), the double rule under the title and at the end.
-constexpr char kDoubleRuleChar = '\xCD';
-constexpr size_t kRuleLength = 76;
 constexpr size_t kNameWidth = 10;
 // Smallest widths of the two parts of a number field: "BYTES" above the
 // byte part, a file count right-justified in 7.
@@ -88,7 +86,7 @@ std::string VolumeLine(Glimmon& g) {
 int WriteSeparator(TextWriter& report) {
   StageScope scope(stage::kSeparator);
   report.WriteLine();
-  report.WriteLine(std::string(kRuleLength, kDoubleRuleChar));
+  report.WriteLine(std::string(kRuleLength, glyph::kDoubleLine));
   report.WriteLine();
   return 3;
 }
@@ -108,7 +106,7 @@ void WriteReport(Glimmon& g) {
   };
 
   write(TitleLine());
-  write(std::string(kRuleLength, kDoubleRuleChar));
+  write(std::string(kRuleLength, glyph::kDoubleLine));
   write(DateLine(g));
   write(VolumeLine(g));
   write("");

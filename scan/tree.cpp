@@ -5,18 +5,20 @@
 #include <string_view>
 #include <vector>
 
+#include "codepage/glyphs.h"
 #include "model/branch_table.h"
 
 namespace glimmon {
 namespace {
 
-// The pieces of the drawing, in code page 437.
-constexpr char kFiller = '\xC4';                                // ─ lays out every slot
-constexpr std::string_view kLastBranch = "\xC0\xC4\xC4\xC4";    // └─── no later sibling
-constexpr std::string_view kMiddleBranch = "\xC3\xC4\xC4\xC4";  // ├─── a later sibling follows
-constexpr std::string_view kPassThrough = "\xB3   ";            // │    a level above the row's own
-constexpr char kLastMark = '\xC0';                              // └ starts a last branch
-constexpr char kBarMark = '\xB3';                               // │ a bar that may hang below it
+// The pieces of the drawing, one slot of four characters each.
+using namespace glyph;
+constexpr char kFiller = kHorizontal;  // ─ lays out every slot
+constexpr char kLastBranch[] = {kCorner, kHorizontal, kHorizontal, kHorizontal};  // └─── no later sibling
+constexpr char kMiddleBranch[] = {kTee, kHorizontal, kHorizontal, kHorizontal};   // ├─── a later sibling follows
+constexpr char kPassThrough[] = {kVertical, ' ', ' ', ' '};                       // │    a level above the row's own
+constexpr char kLastMark = kCorner;   // └ starts a last branch
+constexpr char kBarMark = kVertical;  // │ a bar that may hang below it
 constexpr size_t kSlot = 4;
 
 // The tree lines of all rows end to end in one text, so that passes B and
@@ -69,12 +71,12 @@ void DrawConnectors(Lines& lines, int levels) {
     for (size_t r = lines.Rows(); r >= 1; --r) {
       int v = lines.depth[r];
       if (v == d) {
-        lines.Place(r, d, last_sibling ? kLastBranch : kMiddleBranch);
+        lines.Place(r, d, std::string_view(last_sibling ? kLastBranch : kMiddleBranch, kSlot));
         last_sibling = false;
       } else if (v < d) {
         last_sibling = true;  // the rows above belong to another group of siblings
       } else {
-        lines.Place(r, d, kPassThrough);
+        lines.Place(r, d, std::string_view(kPassThrough, kSlot));
       }
     }
   }
