@@ -29,6 +29,16 @@ std::string MakeSizeField(std::string_view bytes, long long files) {
   return field;
 }
 
+void SetCounts(Glimmon& g, int64_t row, std::string_view bytes, int64_t files) {
+  g.BranchTable.Set(static_cast<double>(row), row == 0 ? kTotals : kSize, MakeSizeField(bytes, files));
+}
+
+RowCounts Counts(const Glimmon& g, int64_t row) {
+  RowCounts counts;
+  SplitSizeField(g.BranchTable.Get(static_cast<double>(row), row == 0 ? kTotals : kSize), counts.bytes, counts.files);
+  return counts;
+}
+
 void SplitSizeField(std::string_view field, std::string& bytes, std::string& files) {
   size_t mark = field.find(';');
   if (mark == std::string_view::npos) {

@@ -48,4 +48,13 @@ void SplitSizeField(std::string_view field, std::string& bytes, std::string& fil
 // Row 1's preset: zero bytes in zero files.
 inline constexpr std::string_view kEmptySizeField = "         0      0";
 
+// A row's two counts through its size field (row 0: the drive's totals).
+// `bytes` is the text as cut from the listing, `files` the file count's
+// digits, both as they stand in the field (blanks included).
+struct RowCounts {
+  std::string bytes, files;
+};
+void SetCounts(Glimmon& g, int64_t row, std::string_view bytes, int64_t files);
+RowCounts Counts(const Glimmon& g, int64_t row);
+
 }  // namespace glimmon::branch

@@ -43,10 +43,9 @@ struct Counts {
   std::string bytes, files;
 };
 
-Counts ReadCounts(std::string_view field) {
-  std::string bytes, files;
-  branch::SplitSizeField(field, bytes, files);
-  return {TrimLeading(FormatThousands(bytes)), TrimLeading(files)};
+Counts ReadCounts(const Glimmon& g, int64_t row) {
+  branch::RowCounts counts = branch::Counts(g, row);
+  return {TrimLeading(FormatThousands(counts.bytes)), TrimLeading(counts.files)};
 }
 
 // The two parts of every number field. Seven columns for the files and at
@@ -113,17 +112,17 @@ void WriteReport(Glimmon& g) {
 
   // Layout: the number fields are as wide as the widest count needs.
   int64_t LeftMargin = kWidestMargin;
-  Counts totals = ReadCounts(table.Get(0, branch::kTotals));
+  Counts totals = ReadCounts(g, 0);
   FieldWidths widths;
   widths.Fit(totals);
-  for (int64_t r : branch::DirectoryRows(g)) widths.Fit(ReadCounts(table.Get(r, branch::kSize)));
+  for (int64_t r : branch::DirectoryRows(g)) widths.Fit(ReadCounts(g, r));
   table.Set(0, branch::kTotals, TrimLeading(totals.bytes + PadLeft(totals.files, widths.files)));
   const int64_t NumberWidth = static_cast<int64_t>(widths.bytes + widths.files);
   for (int i = 0; i < 10; ++i)
     if (LeftMargin + g.TreeWidth + NumberWidth + 2 > kPageWidth) --LeftMargin;
   SetReportWidth(g, LeftMargin + g.TreeWidth + 2 + NumberWidth);
   for (int64_t r : branch::DirectoryRows(g))
-    table.Set(r, branch::kSize, widths.Field(ReadCounts(table.Get(r, branch::kSize))));
+    table.Set(r, branch::kSize, widths.Field(ReadCounts(g, r)));
 
   // Column header: BYTES and FILES end above the last digits of their parts.
   write(Blanks(LeftMargin + g.TreeWidth) + PadLeft("BYTES", widths.bytes + 2) + PadLeft("FILES", widths.files));

@@ -93,13 +93,13 @@ bool ApplyRules(Glimmon& g, Building& b, TextReader& in, const std::string& line
     ++b.drive_files;
   }
   if (listing::IsSummary(line))
-    table.Set(b.row, branch::kSize, branch::MakeSizeField(listing::SummaryBytes(line), b.directory_files));
+    branch::SetCounts(g, b.row, listing::SummaryBytes(line), b.directory_files);
   if (listing::IsGrandTotal(line)) {
     // The drive's summary follows at once and meets no rule itself. A
     // listing that ends here leaves the drive's bytes blank.
     std::string total;
     if (!in.AtEnd()) ReadNext(in, total);
-    table.Set(0, branch::kTotals, branch::MakeSizeField(listing::SummaryBytes(total), b.drive_files));
+    branch::SetCounts(g, 0, listing::SummaryBytes(total), b.drive_files);
   }
   return true;
 }
