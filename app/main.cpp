@@ -6,10 +6,13 @@
 
 #include "app/main_sequence.h"
 #include "app/options.h"
+#include "batch/batch.h"
+#include "batch/options.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace glimmon;
+  if (batch::WantsBatch(argc, argv)) return batch::BatchMain(argc, argv);
   if (auto status = RunCommandLine(argc, argv)) return *status;
   std::string error;
   auto terminal = Terminal::Open(error);

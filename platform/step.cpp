@@ -5,6 +5,7 @@ namespace {
 RecoveryHandler g_handler;
 int g_stage = 0;  // none until the program sets one
 bool g_recovering = false;
+const RuntimeError* g_failure = nullptr;
 }  // namespace
 
 void ArmRecovery(RecoveryHandler handler) { g_handler = std::move(handler); }
@@ -19,11 +20,19 @@ RecoveryAction Recover(const RuntimeError& error) {
     FatalError("error " + std::to_string(error.number()) +
                " while reporting an earlier error: " + error.what());
   struct Guard {
-    Guard() { g_recovering = true; }
-    ~Guard() { g_recovering = false; }
-  } guard;
+    explicit Guard(const RuntimeError& error) {
+      g_recovering = true;
+      g_failure = &error;
+    }
+    ~Guard() {
+      g_recovering = false;
+      g_failure = nullptr;
+    }
+  } guard(error);
   return g_handler(error.number(), g_stage);
 }
+
+const RuntimeError* FailureInRecovery() { return g_failure; }
 
 void FatalError(const std::string& message) { throw FatalEnd{message}; }
 

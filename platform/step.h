@@ -36,6 +36,9 @@ class StageScope {
 // the recovery is running, or before it is armed, ends the program through
 // FatalError instead.
 RecoveryAction Recover(const RuntimeError& error);
+// The failure the recovery is deciding on, while it decides (else null):
+// for a recovery that names what failed.
+const RuntimeError* FailureInRecovery();
 
 // Counts the steps begun, so a keyboard poll can tell a loop that does
 // work between polls from one that only polls.

@@ -1,0 +1,25 @@
+// The directories with the most bytes directly in them, from the branch
+// table the parser filled: largest first, ties in the listing's order.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/glimmon.h"
+
+namespace glimmon::batch {
+
+struct Ranked {
+  std::string bytes;  // digits, no leading blanks or zeros ("0" for none)
+  std::string files;
+  std::string path;   // UTF-8: `root`, then the names below it joined by "/"
+};
+
+// At most `n` rows of the table (its size fields as the parser left them),
+// largest first. `root` names the root row (row 1).
+std::vector<Ranked> Largest(Glimmon& g, size_t n, const std::string& root);
+
+// One line each: the bytes grouped with commas and the file count, both
+// right-aligned in columns as wide as the widest, then the path.
+std::string FormatRanked(const std::vector<Ranked>& rows);
+
+}  // namespace glimmon::batch

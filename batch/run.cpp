@@ -1,0 +1,135 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "batch/batch.h"
+#include "batch/deliver.h"
+#include "batch/largest.h"
+#include "batch/options.h"
+#include "batch/scratch.h"
+#include "batch/session.h"
+#include "fd/fd.h"
+#include "report/report_writer.h"
+#include "scan/capture.h"
+#include "scan/parser.h"
+
+namespace glimmon::batch {
+namespace {
+
+// The drive every run without a terminal lists; a PATH is bound to it.
+constexpr const char* kDrive = "C:";
+constexpr const char* kDriveBinding = "GLIMMON_DRIVE_C";
+
+// A PATH that cannot be listed is refused before anything is written: its
+// report would only say that it holds nothing.
+bool Readable(const std::string& path, std::string& error) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.IsOpen()) {
+    DIR* dir = ::fdopendir(fd.Get());
+    if (dir) {
+      fd.Release();
+      errno = 0;
+      bool read = ::readdir(dir) != nullptr || errno == 0;
+      int err = errno;
+      ::closedir(dir);
+      if (read) return true;
+      errno = err;
+    }
+  }
+  error = "cannot read directory " + path + ": " + std::strerror(errno);
+  return false;
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.starts_with("/")) return path;
+  std::string cwd(4096, '\0');
+  if (!::getcwd(cwd.data(), cwd.size())) return path;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd + "/" + path;
+}
+
+// How the paths of --largest begin: the PATH as given (without trailing
+// slashes), else the folder drive C: is bound to.
+std::string RootName(const Request& request) {
+  std::string root;
+  if (request.path) {
+    root = *request.path;
+  } else {
+    const char* bound = std::getenv(kDriveBinding);
+    root = bound && *bound ? bound : "/";
+  }
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  bytes = out.str();
+  return in.good() || in.eof();
+}
+
+// The stages of the interactive run, from the listing to the report, in
+// the private folder. False when the report could not be written there.
+bool RunStages(Session& session, const Request& request) {
+  Glimmon& g = session.g();
+  g.BranchTable.Create(1, 1);
+  g.DriveSpec = kDrive;
+  CaptureListing(g);
+  ParseListing(g);
+  if (request.mode != Request::Mode::kReport) return true;
+  int before = session.Failures();
+  WriteReport(g);
+  return session.Failures() == before;
+}
+
+}  // namespace
+
+int BatchMain(int argc, char** argv) {
+  Stderr err;
+  Request request;
+  std::string error;
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), request, error)) {
+    err.Line(error);
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+  }
+  std::string what = request.path ? *request.path : std::string("drive ") + kDrive;
+  if (request.path) {
+    if (!Readable(*request.path, error)) {
+      err.Line(error);
+      return kIncomplete;
+    }
+    ::setenv(kDriveBinding, Absolute(*request.path).c_str(), 1);
+  }
+  ScratchFolder scratch;
+  if (!scratch.Enter(error)) {
+    err.Line(error);
+    return kIncomplete;
+  }
+  Session session(err, what);
+  bool written = RunStages(session, request);
+  if (!scratch.Leave(error)) {
+    session.Failed(error);
+    return kIncomplete;
+  }
+  if (request.mode == Request::Mode::kReport) {
+    // A report cut short is not handed on; the line above says why.
+    std::string report;
+    if (written && ReadWhole(scratch.PathOf(kReportFile), report)) Deliver(session, request, report);
+    else session.Failed("the report was not written");
+  } else {
+    std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request)));
+    if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
+  }
+  return session.Incomplete() ? kIncomplete : kComplete;
+}
+
+}  // namespace glimmon::batch

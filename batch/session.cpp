@@ -1,0 +1,113 @@
+#include "batch/session.h"
+
+#include <unistd.h>
+
+#include "flow/flow.h"
+#include "flow/stages.h"
+#include "codepage/cp437.h"
+#include "fd/fd.h"
+
+namespace glimmon::batch {
+namespace {
+
+constexpr auto kProgressPeriod = std::chrono::milliseconds(200);
+
+// Nothing prints in a run without a terminal; a print would be a fault.
+class NoPrinterPort : public PrinterPort {
+ public:
+  void Send(std::string_view) override { Raise(kDeviceUnavailable, "no printer in a run without a terminal"); }
+};
+
+std::string Trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// "create X: reason" reads "cannot create X: reason".
+std::string Readable(std::string detail) {
+  for (std::string_view verb : {"open ", "create ", "write ", "read ", "delete "})
+    if (detail.starts_with(verb)) return "cannot " + detail;
+  return detail;
+}
+
+}  // namespace
+
+Stderr::Stderr() : terminal_(::isatty(2) == 1) {}
+
+// A standard error that cannot be written leaves nowhere to say so.
+void Stderr::Put(std::string_view bytes) { WriteAll(2, bytes); }
+
+void Stderr::Progress(std::string_view text) {
+  if (!terminal_) return;
+  // Back to the line's start and over the previous text, blanks after a
+  // shorter one: no terminal control sequences needed.
+  std::string out = "\r";
+  out += text;
+  if (text.size() < shown_) out.append(shown_ - text.size(), ' ');
+  shown_ = text.size();
+  Put(out);
+}
+
+void Stderr::ClearProgress() {
+  if (!terminal_ || shown_ == 0) return;
+  Put("\r" + std::string(shown_, ' ') + "\r");
+  shown_ = 0;
+}
+
+void Stderr::Line(std::string_view text) {
+  ClearProgress();
+  Put("glimmon: " + std::string(text) + "\n");
+}
+
+void ProgressDisplay::Show(const Screen& screen, bool urgent) {
+  if (!err_.IsTerminal() || screen.Version() == version_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (!urgent && now < next_) return;
+  next_ = now + kProgressPeriod;
+  version_ = screen.Version();
+  std::string row = Trimmed(Cp437ToUtf8(screen.RowText(screen.Row())));
+  if (!row.empty()) err_.Progress(row);
+}
+
+Session::Session(Stderr& err, std::string what)
+    : err_(err), what_(std::move(what)), printer_(std::make_unique<NoPrinterPort>()) {
+  ArmRecovery([this](int error, int stage) { return Recover(error, stage); });
+}
+
+Session::~Session() {
+  ArmRecovery({});
+  err_.ClearProgress();
+}
+
+void Session::Failed(std::string_view line) {
+  ++failures_;
+  if (line == last_) return;
+  last_ = std::string(line);
+  err_.Line(line);
+}
+
+// Every failure is skipped: the stages go on as the interactive run does
+// after its generic report, and the run ends as incomplete.
+RecoveryAction Session::Recover(int error, int stage) {
+  const RuntimeError* failure = FailureInRecovery();
+  std::string detail = failure ? Readable(failure->what()) : "error " + std::to_string(error);
+  // A write to a file that could not be created, and a read past the end
+  // of one that could not be read, follow a failure already on stderr.
+  if ((error == kBadFileNumber || error == kInputPastEnd) && failures_ > 0) return RecoveryAction::Skip;
+  switch (stage) {
+    case stage::kListingCapture:
+      detail = "listing " + what_ + ": " + detail;
+      break;
+    case stage::kListingParser:
+      detail = "reading the listing of " + what_ + ": " + detail;
+      break;
+    default:
+      break;
+  }
+  Failed(detail);
+  return RecoveryAction::Skip;
+}
+
+}  // namespace glimmon::batch

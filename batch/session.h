@@ -1,0 +1,87 @@
+// The machine of a run without a terminal: the stages draw on a screen
+// model that nobody sees, the progress row is mirrored on standard error
+// when that is a terminal, there are no keys, no printer and no sound, and
+// every failure is one line on standard error and then skipped, so the run
+// goes on to its end and says whether its result is complete.
+#pragma once
+#include <chrono>
+#include <string>
+
+#include "model/glimmon.h"
+
+namespace glimmon::batch {
+
+// Standard error, shared by the progress and the failure lines: a failure
+// line first wipes the progress, so each stands on a line of its own.
+class Stderr {
+ public:
+  Stderr();
+  bool IsTerminal() const { return terminal_; }
+  // Replaces the progress text (only when standard error is a terminal).
+  void Progress(std::string_view text);
+  void ClearProgress();
+  // One line, "glimmon: " in front.
+  void Line(std::string_view text);
+
+ private:
+  void Put(std::string_view bytes);
+
+  bool terminal_;
+  size_t shown_ = 0;  // width of the progress text on the terminal
+};
+
+// Mirrors the row the cursor is on (the stage's progress line, such as
+// "Counting branches: 1234") a few times a second.
+class ProgressDisplay : public Display {
+ public:
+  explicit ProgressDisplay(Stderr& err) : err_(err) {}
+  void Show(const Screen& screen, bool urgent) override;
+
+ private:
+  Stderr& err_;
+  uint64_t version_ = 0;
+  std::chrono::steady_clock::time_point next_{};
+};
+
+class NoKeys : public KeySource {
+ public:
+  Key Next(int) override { return {}; }
+  bool Waiting(int) override { return false; }
+};
+
+class SilentSpeaker : public Speaker {
+ public:
+  void Play(const std::vector<Note>&) override {}
+  void Wait() override {}
+};
+
+class Session {
+ public:
+  // `what` names the listed folder in failure lines.
+  Session(Stderr& err, std::string what);
+  ~Session();
+  Glimmon& g() { return g_; }
+  // Some step failed (its line is on standard error), or the caller said so.
+  bool Incomplete() const { return failures_ > 0; }
+  int Failures() const { return failures_; }
+  void Failed(std::string_view line);
+
+ private:
+  RecoveryAction Recover(int error, int stage);
+
+  Stderr& err_;
+  std::string what_;
+  ProgressDisplay display_{err_};
+  NoKeys keys_;
+  Console console_{display_, keys_};
+  Interpreter interpreter_;
+  SystemClock clock_;
+  Printer printer_;
+  SilentSpeaker speaker_;
+  Machine machine_{console_, interpreter_, clock_, printer_, speaker_};
+  Glimmon g_{machine_};
+  int failures_ = 0;
+  std::string last_;  // the last failure line, so a repeat is not written twice
+};
+
+}  // namespace glimmon::batch

@@ -1,0 +1,90 @@
+// A run without a terminal that cannot finish says so: one line on standard
+// error naming what failed, and an exit status that is not 0.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/batch/batch_harness.h"
+#include "tests/support/inprocess.h"
+
+namespace glimmon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folders {
+  TempDir dir;
+  fs::path drive = dir.path() / "drive", work = dir.path() / "work";
+  Folders() {
+    MakeFile(drive / "a" / "f", 100);
+    fs::create_directories(work);
+    // Runs as nobody must reach the tree and write in the work folder.
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(work, fs::perms(0777));
+  }
+};
+
+TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
+  Folders f;
+  fs::create_directories(f.dir.path() / "locked");
+  fs::permissions(f.dir.path() / "locked", fs::perms(0));
+  fs::create_directories(f.dir.path() / "readonly");
+  fs::permissions(f.dir.path() / "readonly", fs::perms(0555));
+  const std::string drive = f.drive.string(), locked = (f.dir.path() / "locked").string(),
+                    readonly_out = (f.dir.path() / "readonly" / "out.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    bool as_nobody;
+    std::string line;  // the whole of standard error
+  };
+  const Case cases[] = {
+      {{"--report", locked}, true, "glimmon: cannot read directory " + locked + ": Permission denied\n"},
+      {{"--largest", "3", locked}, true, "glimmon: cannot read directory " + locked + ": Permission denied\n"},
+      {{"--report", drive + "/none"}, false,
+       "glimmon: cannot read directory " + drive + "/none: No such file or directory\n"},
+      {{"--report", "-o", readonly_out, drive}, true, "glimmon: cannot create " + readonly_out + ": Permission denied\n"},
+      {{"--report", "-o", "/dev/full", drive}, false, "glimmon: cannot write /dev/full: No space left on device\n"},
+      {{"--report", "--utf8", "-o", "/dev/full", drive}, false,
+       "glimmon: cannot write /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    BatchOutcome run = RunGlimmon(c.args, BatchOptions(f.work).AsNobody(c.as_nobody));
+    EXPECT_EQ(run.status, 1) << line;
+    EXPECT_EQ(run.err, c.line) << line;
+    EXPECT_EQ(run.out, "") << line;
+    EXPECT_FALSE(fs::exists(f.work / "GLIMMON.TXT")) << line << ": no report in the current folder";
+  }
+}
+
+// A full standard output is a failure too.
+TEST(BatchFailures, AFullStandardOutput) {
+  Folders f;
+  const std::vector<std::string> cases[] = {{"--report", "-o", "-"}, {"--largest", "5"}};
+  for (std::vector<std::string> args : cases) {
+    args.push_back(f.drive.string());
+    BatchOutcome run = RunGlimmon(args, BatchOptions(f.work).Stdout("/dev/full"));
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.err, "glimmon: cannot write standard output: No space left on device\n") << args[0];
+  }
+}
+
+TEST(BatchFailures, UsageErrorsExitWith2) {
+  const std::vector<std::string> cases[] = {
+      {"--largest", "0"},       {"--largest", "many"},     {"--largest"},
+      {"--report", "a", "b"},   {"--report", "--largest", "3"}, {"--report", "-o"},
+      {"--largest", "3", "--utf8"}, {"--report", "--colour"},
+  };
+  for (const auto& args : cases) {
+    BatchOutcome run = RunGlimmon(args);
+    EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_TRUE(run.err.starts_with("glimmon: ")) << run.err;
+    EXPECT_NE(run.err.find("usage: glimmon --report"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace glimmon::testing

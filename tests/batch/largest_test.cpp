@@ -1,0 +1,77 @@
+// glimmon --largest: the directories with the most bytes directly in them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/batch/batch_harness.h"
+#include "tests/support/inprocess.h"
+
+namespace glimmon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sizes directly in each folder: the root 10, a 500 (in two files), a/x
+// 500, b 500, b/deep 0, b/deep/er 7000, c nothing, and two names that code
+// page 437 has or lacks.
+void MakeTree(const fs::path& root) {
+  MakeFile(root / "top", 10);
+  MakeFile(root / "a" / "f1", 200);
+  MakeFile(root / "a" / "f2", 300);
+  MakeFile(root / "a" / "x" / "f", 500);
+  MakeFile(root / "b" / "f", 500);
+  MakeFile(root / "b" / "deep" / "er" / "big", 7000);
+  fs::create_directories(root / "c");
+  MakeFile(root / "caf\u00e9" / "f", 30);
+  MakeFile(root / "snow\u2603" / "f", 20);
+}
+
+TEST(BatchLargest, ListsTheLargestFirstWithFullPaths) {
+  TempDir dir;
+  MakeTree(dir.path() / "drive");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      // Ties (a, a/x, b) in name order; the path as given.
+      {{"--largest", "4", "drive"},
+       "7,000  1  drive/b/deep/er\n"
+       "  500  2  drive/a\n"
+       "  500  1  drive/a/x\n"
+       "  500  1  drive/b\n"},
+      {{"--largest=1", "drive/"}, "7,000  1  drive/b/deep/er\n"},
+      // More than there are: every directory, the empty ones last.
+      {{"--largest", "100", "drive"},
+       "7,000  1  drive/b/deep/er\n"
+       "  500  2  drive/a\n"
+       "  500  1  drive/a/x\n"
+       "  500  1  drive/b\n"
+       "   30  1  drive/caf\u00e9\n"
+       "   20  1  drive/snow?\n"
+       "   10  1  drive\n"
+       "    0  0  drive/b/deep\n"
+       "    0  0  drive/c\n"},
+  };
+  for (const Case& c : cases) {
+    BatchOutcome run = RunGlimmon(c.args, BatchOptions(dir.path()));
+    EXPECT_EQ(run.status, 0) << c.args[1] << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out) << c.args[1];
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "GLIMMON.TXT")) << "--largest writes no report";
+  EXPECT_FALSE(fs::exists(dir.path() / "GLIMMON.TMP"));
+}
+
+// Without PATH the paths start at the folder drive C: is bound to.
+TEST(BatchLargest, WithoutPathStartsAtDriveC) {
+  TempDir dir;
+  MakeTree(dir.path() / "drive");
+  std::string drive = (dir.path() / "drive").string();
+  BatchOutcome run = RunGlimmon({"--largest", "1"}, BatchOptions(dir.path()).Env("GLIMMON_DRIVE_C", drive));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "7,000  1  " + drive + "/b/deep/er\n");
+}
+
+}  // namespace
+}  // namespace glimmon::testing

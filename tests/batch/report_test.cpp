@@ -1,0 +1,116 @@
+// glimmon --report as a script meets it: the same report as the interactive
+// run writes for the same tree, wherever it is asked to go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/batch/batch_harness.h"
+#include "tests/support/inprocess.h"
+#include "tests/support/pty_harness.h"
+
+namespace glimmon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a real drive has: nested and empty folders, hidden files, sizes that
+// need commas, a symbolic link, a name code page 437 has (é) and one it
+// lacks (☃, written as ?).
+void MakeTree(const fs::path& root) {
+  MakeFile(root / "boot.ini", 1234);
+  MakeFile(root / "alpha" / "one.txt", 1'234'567);
+  MakeFile(root / "alpha" / ".hidden", 10);
+  MakeFile(root / "alpha" / "deeper" / "still" / "bottom.dat", 99);
+  fs::create_directories(root / "alpha" / "empty");
+  MakeFile(root / "beta" / "caf\u00e9.txt", 4096);
+  MakeFile(root / "snow\u2603" / "flake", 7);
+  fs::create_symlink("../boot.ini", root / "beta" / "link");
+}
+
+struct Trees {
+  TempDir dir;
+  fs::path drive = dir.path() / "drive";
+  Trees() { MakeTree(drive); }
+  fs::path Work(const std::string& name) const {
+    fs::create_directories(dir.path() / name);
+    return dir.path() / name;
+  }
+};
+
+std::string InteractiveReport(const Trees& t) {
+  fs::path work = t.Work("interactive");
+  PtyProgram p(GlimmonOnDrive(t.drive.string(), work.string()));
+  EXPECT_TRUE(ScanDriveC(p)) << p.Dump();
+  p.Type("q\r");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  return ReadFile(work / "GLIMMON.TXT");
+}
+
+TEST(BatchReport, IsTheInteractiveReportOfTheSameTree) {
+  Trees t;
+  std::string interactive = InteractiveReport(t);
+  ASSERT_NE(interactive.find("snow?"), std::string::npos) << interactive;
+  fs::path work = t.Work("batch");
+  BatchOutcome run = RunGlimmon({"--report", t.drive.string()}, BatchOptions(work));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "stderr is not a terminal: no progress";
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(WithoutTime(ReadFile(work / "GLIMMON.TXT")), WithoutTime(interactive));
+  // Nothing but the report is left in the current folder.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(work)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"GLIMMON.TXT"});
+}
+
+// Every destination gets the same report; --utf8 is the code page 437
+// report converted, with LF line ends.
+TEST(BatchReport, GoesWhereItIsAskedInEitherEncoding) {
+  Trees t;
+  fs::path work = t.Work("batch");
+  ASSERT_EQ(RunGlimmon({"--report", t.drive.string()}, BatchOptions(work)).status, 0);
+  const std::string cp437 = WithoutTime(ReadFile(work / "GLIMMON.TXT"));
+  const std::string utf8 = Cp437ReportToUtf8(cp437);
+  ASSERT_NE(utf8.find("\u2514\u2500\u2500\u2500snow?"), std::string::npos) << utf8;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // empty: standard output
+    bool utf8;
+  };
+  const std::string drive = t.drive.string();
+  const Case cases[] = {
+      {{"--report", "-o", "out.txt", drive}, "out.txt", false},
+      {{"--report", drive, "-o", "-"}, "", false},
+      {{"--report", "--utf8", "-o", "-", drive}, "", true},
+      {{"--utf8", "--report", "-o", "sub/u.txt", drive}, "sub/u.txt", true},
+      {{"--report", "--output=o2.txt", "--", drive}, "o2.txt", false},
+  };
+  fs::create_directories(work / "sub");
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    BatchOutcome run = RunGlimmon(c.args, BatchOptions(work));
+    EXPECT_EQ(run.status, 0) << line << run.err;
+    EXPECT_EQ(run.err, "") << line;
+    std::string got = c.file.empty() ? run.out : ReadFile(work / c.file);
+    if (!c.file.empty()) {
+      EXPECT_EQ(run.out, "") << line;
+    }
+    EXPECT_EQ(WithoutTime(got), c.utf8 ? utf8 : cp437) << line;
+  }
+  // Only the first run wrote GLIMMON.TXT: the others went elsewhere.
+  EXPECT_EQ(WithoutTime(ReadFile(work / "GLIMMON.TXT")), cp437);
+}
+
+// Without PATH the run lists drive C: as the interpreter maps it.
+TEST(BatchReport, WithoutPathListsDriveC) {
+  Trees t;
+  fs::path a = t.Work("a"), b = t.Work("b");
+  ASSERT_EQ(RunGlimmon({"--report", t.drive.string()}, BatchOptions(a)).status, 0);
+  BatchOutcome run = RunGlimmon({"--report"}, BatchOptions(b).Env("GLIMMON_DRIVE_C", t.drive.string()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WithoutTime(ReadFile(b / "GLIMMON.TXT")), WithoutTime(ReadFile(a / "GLIMMON.TXT")));
+}
+
+}  // namespace
+}  // namespace glimmon::testing
