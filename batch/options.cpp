@@ -5,8 +5,9 @@
 namespace glimmon::batch {
 
 const char* const kUsage =
-    "usage: glimmon --report [-o FILE] [--utf8] [PATH]\n"
-    "       glimmon --largest N [PATH]\n";
+    "Usage: glimmon --report [-o FILE] [--utf8] [PATH]\n"
+    "       glimmon --largest N [PATH]\n"
+    "Try 'glimmon --help' for more.\n";
 
 namespace {
 
@@ -84,6 +85,9 @@ bool ParseOptions(const std::vector<std::string>& args, Request& request, std::s
       }
     } else if (arg == "--utf8") {
       request.utf8 = true;
+    } else if (arg == "-h" || arg == "--help" || arg == "--version") {
+      error = std::string(arg) + " goes alone";
+      return false;
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;

@@ -28,7 +28,7 @@ bool WantsBatch(int argc, char** argv);
 // with `error` saying what is wrong (one line, no program name).
 bool ParseOptions(const std::vector<std::string>& args, Request& request, std::string& error);
 
-// The usage lines of the two options, for the usage message and --help.
+// The usage lines of the two options, written after a usage error.
 extern const char* const kUsage;
 
 }  // namespace glimmon::batch

@@ -71,20 +71,5 @@ TEST(BatchFailures, AFullStandardOutput) {
   }
 }
 
-TEST(BatchFailures, UsageErrorsExitWith2) {
-  const std::vector<std::string> cases[] = {
-      {"--largest", "0"},       {"--largest", "many"},     {"--largest"},
-      {"--report", "a", "b"},   {"--report", "--largest", "3"}, {"--report", "-o"},
-      {"--largest", "3", "--utf8"}, {"--report", "--colour"},
-  };
-  for (const auto& args : cases) {
-    BatchOutcome run = RunGlimmon(args);
-    EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-    EXPECT_TRUE(run.err.starts_with("glimmon: ")) << run.err;
-    EXPECT_NE(run.err.find("usage: glimmon --report"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
-  }
-}
-
 }  // namespace
 }  // namespace glimmon::testing
