@@ -7,7 +7,8 @@ namespace glimmon::command {
 namespace {
 
 // Digits of `value` into the end of buf; returns where they start.
-char* Digits(char* end, uint64_t value) {
+template <typename Number>
+char* Digits(char* end, Number value) {
   do {
     *--end = static_cast<char>('0' + value % 10);
     value /= 10;
@@ -17,8 +18,8 @@ char* Digits(char* end, uint64_t value) {
 
 }  // namespace
 
-void AppendNumber(std::string& out, uint64_t value, size_t width) {
-  char buf[24];
+void AppendNumber(std::string& out, ByteCount value, size_t width) {
+  char buf[40];
   char* end = buf + sizeof buf;
   char* start = Digits(end, value);
   size_t len = static_cast<size_t>(end - start);
@@ -64,7 +65,7 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
   out.append(line, sizeof line);
 }
 
-void AppendSummary(std::string& out, uint64_t files, uint64_t bytes) {
+void AppendSummary(std::string& out, uint64_t files, ByteCount bytes) {
   AppendNumber(out, files, 9);
   out.append(" file(s) ");
   AppendNumber(out, bytes, 10);

@@ -10,9 +10,13 @@ namespace glimmon::command {
 
 inline constexpr std::string_view kEol = "\r\n";
 
+// Byte sums: a few sparse files already pass 2^64 bytes, and no digit of a
+// sum may be lost.
+using ByteCount = unsigned __int128;
+
 // `value` as plain digits, right-aligned in `width` columns; wider numbers
 // keep every digit and run on to the right.
-void AppendNumber(std::string& out, uint64_t value, size_t width);
+void AppendNumber(std::string& out, ByteCount value, size_t width);
 
 // An entry line: name part (columns 1-8), extension (10-12), size or <DIR>
 // (13-22), date mm-dd-yy (24-31) and time with its colon in column 36.
@@ -22,7 +26,7 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
 
 // "<files> file(s) <bytes> bytes" with the count in columns 1-9 and the byte
 // count in columns 19-28.
-void AppendSummary(std::string& out, uint64_t files, uint64_t bytes);
+void AppendSummary(std::string& out, uint64_t files, ByteCount bytes);
 
 // "<bytes> bytes free", the byte count in the summary's byte columns.
 void AppendFree(std::string& out, uint64_t bytes);

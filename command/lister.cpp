@@ -248,7 +248,8 @@ void Lister::MarkUnreadable(DirNode& node, int error) {
   node.error.append(strerror_r(error, text, sizeof text));  // the GNU form returns the text
   node.block.clear();
   node.children.clear();
-  node.shown = node.files = node.bytes = 0;
+  node.shown = node.files = 0;
+  node.bytes = 0;
   if (config_.format != Format::kBare) {
     AppendHeader(node.block, config_.drive, node.path);
     node.block.append(kEol);

@@ -11,6 +11,7 @@
 
 #include "command/clock.h"
 #include "command/dir_options.h"
+#include "command/layout.h"
 #include "command/pattern.h"
 #include "command/short_names.h"
 #include "fd/fd.h"
@@ -55,7 +56,8 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
   bool vanished = false;    // gone before it could be opened: passed over
   bool unreadable = false;  // header and a zero summary; `error` for stderr
   std::string error;
-  uint64_t shown = 0, files = 0, bytes = 0;
+  uint64_t shown = 0, files = 0;
+  ByteCount bytes = 0;
   std::string block;
   std::vector<std::shared_ptr<DirNode>> children;  // to be listed after it, in order
 };

@@ -13,7 +13,8 @@
 namespace glimmon::command {
 
 struct WalkTotals {
-  uint64_t files = 0, bytes = 0, shown = 0, blocks = 0;
+  uint64_t files = 0, shown = 0, blocks = 0;
+  ByteCount bytes = 0;
 };
 
 // Calls `emit` for each listed directory in output order (vanished ones are
