@@ -28,20 +28,24 @@ constexpr size_t kKeptEntries = 1024;
 
 }  // namespace
 
-void DirNode::ChildOpened() {
-  if (unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) fd.Reset();
+void DirNode::ChildOpened(Descriptors& descriptors) {
+  if (!kept || unopened.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  fd.Reset();
+  descriptors.GiveBack();
 }
 
-void DirNode::CloseIfDone() {
-  if (children.empty())
-    fd.Reset();
-  else
+void DirNode::CloseIfDone(Descriptors& descriptors) {
+  kept = !children.empty() && descriptors.TryKeep();
+  if (kept)
     unopened.store(static_cast<int>(children.size()), std::memory_order_release);
+  else
+    fd.Reset();
 }
 
 uint64_t Lister::SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
 
-Lister::Lister(const ListingConfig& config) : config_(config), dents_(kDentsBuffer) {}
+Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
+    : config_(config), descriptors_(descriptors), dents_(kDentsBuffer) {}
 Lister::~Lister() = default;
 
 int Lister::Compare(const char* a, const char* b) const {
@@ -53,27 +57,29 @@ int Lister::Compare(const char* a, const char* b) const {
 }
 
 void Lister::List(DirNode& node) {
+  descriptors_.Enter();
+  struct Leaving {
+    Descriptors& d;
+    ~Leaving() { d.Leave(); }
+  } leaving{descriptors_};
   if (node.parent) {
     std::string part = ToCp437(node.name);
     node.path = node.parent->path;
     if (!node.path.empty()) node.path.push_back('\\');
     node.path.append(part);
   }
+  int error = 0;
   if (!node.fd.IsOpen()) {
-    int fd = openat(node.parent->fd.Get(), node.name.c_str(),
-                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int error = errno;
-    node.parent->ChildOpened();
-    if (fd < 0) {
+    node.fd = Open(node, error);
+    node.parent->ChildOpened(descriptors_);
+    if (!node.fd.IsOpen()) {
       if (error == ENOENT || error == ENOTDIR || error == ELOOP)
         node.vanished = true;  // removed or replaced since its parent was read
       else
         MarkUnreadable(node, error);
       return;
     }
-    node.fd.Reset(fd);
   }
-  int error = 0;
   if (!Read(node, error)) {
     if (error != ENOENT) {
       MarkUnreadable(node, error);
@@ -90,7 +96,7 @@ void Lister::List(DirNode& node) {
     case Format::kBare: FormatBare(node); break;
   }
   if (config_.options.recurse) AddChildren(node);
-  node.CloseIfDone();
+  node.CloseIfDone(descriptors_);
   if (entries_.size() > kKeptEntries) {
     // Each thread would otherwise keep the room of the widest directory it
     // ever met; with many threads that would add up.
@@ -102,6 +108,16 @@ void Lister::List(DirNode& node) {
     std::vector<uint32_t>().swap(pending_);
     short_names_.Release();
   }
+}
+
+Fd Lister::Open(DirNode& node, int& error) {
+  // The parent's descriptor stays open until this child has been opened.
+  if (node.parent->fd.IsOpen())
+    return descriptors_.OpenAt(node.parent->fd.Get(), node.name.c_str(), error);
+  std::vector<const std::string*> names;
+  for (const DirNode* at = &node; at->parent; at = at->parent.get()) names.push_back(&at->name);
+  std::reverse(names.begin(), names.end());
+  return descriptors_.OpenAlong(names, node.dev, node.ino, error);
 }
 
 bool Lister::Read(DirNode& node, int& error) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/clock.h"
+#include "command/descriptors.h"
 #include "command/dir_options.h"
 #include "command/layout.h"
 #include "command/pattern.h"
@@ -41,12 +42,14 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
   bool drive_root = false;              // the root has no "." and ".."
   std::string path;                     // header text after "X:\"
 
-  // Open while the directory is read and until all its subdirectories are
-  // open, since they are opened relative to it.
+  // Open while the directory is read and, when the budget lets it keep its
+  // descriptor, until all its subdirectories are open, since they are
+  // opened relative to it. Otherwise they are opened along their paths.
   Fd fd;
+  bool kept = false;
   std::atomic<int> unopened{0};
-  void ChildOpened();
-  void CloseIfDone();
+  void ChildOpened(Descriptors& descriptors);
+  void CloseIfDone(Descriptors& descriptors);
 
   // Bookkeeping of the walk (under its lock).
   std::atomic<uint8_t> walk_state{0};
@@ -65,7 +68,7 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
 // Reads, stats, sorts and formats whole directories; one per thread.
 class Lister {
  public:
-  explicit Lister(const ListingConfig& config);
+  Lister(const ListingConfig& config, Descriptors& descriptors);
   ~Lister();
   void List(DirNode& node);
 
@@ -83,6 +86,7 @@ class Lister {
     ino_t ino;
   };
   static uint64_t SizeOf(const Entry& e);
+  Fd Open(DirNode& node, int& error);
   bool Read(DirNode& node, int& error);
   void Sort();
   void NameAliases();
@@ -96,6 +100,7 @@ class Lister {
   int Compare(const char* a, const char* b) const;
 
   const ListingConfig& config_;
+  Descriptors& descriptors_;
   ShortNames short_names_;
   std::vector<char> dents_;
   std::vector<Entry> entries_;

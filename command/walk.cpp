@@ -30,7 +30,8 @@ constexpr size_t kMaxAheadBytes = 2 << 20;
 
 class Scheduler {
  public:
-  Scheduler(const ListingConfig& config, unsigned workers) : config_(config) {
+  Scheduler(const ListingConfig& config, Descriptors& descriptors, unsigned workers)
+      : config_(config), descriptors_(descriptors) {
     for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~Scheduler() {
@@ -108,7 +109,7 @@ class Scheduler {
   }
 
   void Work() {
-    Lister lister(config_);
+    Lister lister(config_, descriptors_);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (!stop_ && !MayStart()) {
@@ -156,6 +157,7 @@ class Scheduler {
   }
 
   const ListingConfig& config_;
+  Descriptors& descriptors_;
   std::mutex mutex_;
   std::condition_variable work_cv_, done_cv_;
   std::priority_queue<NodePtr, std::vector<NodePtr>, Later> heap_;
@@ -184,9 +186,10 @@ unsigned WalkThreads() {
 WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads,
                 const std::function<bool(DirNode&)>& emit) {
   WalkTotals totals;
-  Lister own(config);
   // One thread means the writer lists everything itself.
-  Scheduler scheduler(config, threads > 1 && config.options.recurse ? threads : 0);
+  Descriptors descriptors(start->fd.Get(), threads > 1 && config.options.recurse ? threads : 0);
+  Lister own(config, descriptors);
+  Scheduler scheduler(config, descriptors, descriptors.Workers());
   struct Frame {
     NodePtr node;
     size_t next;

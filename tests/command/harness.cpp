@@ -138,9 +138,10 @@ Outcome RunLine(const std::string& line, const std::string& drive_x, RunOptions 
   return RunProgram({"/C", line}, options);
 }
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/glimmon-command-test-XXXXXX";
+TempDir::TempDir(const std::string& base) {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = !base.empty() ? base : env && *env ? env : "/tmp";
+  std::string tmpl = folder + "/glimmon-command-test-XXXXXX";
   if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
   path_ = tmpl;
   chmod(path_.c_str(), 0755);  // a test may run the program as nobody

@@ -37,7 +37,8 @@ Outcome RunLine(const std::string& line, const std::string& drive_x, RunOptions 
 // A fresh directory, removed with all it holds (permissions restored first).
 class TempDir {
  public:
-  TempDir();
+  // Below `base`, or TMPDIR, or /tmp.
+  explicit TempDir(const std::string& base = "");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,16 @@ namespace {
 
 constexpr long kTmpfsMagic = 0x01021994;
 
+bool OnTmpfs(const char* path) {
+  struct statfs fs {};
+  return statfs(path, &fs) == 0 && fs.f_type == kTmpfsMagic && access(path, W_OK) == 0;
+}
+
 // A folder on tmpfs, which takes sparse files of any size up to 2^63-1
 // bytes: /dev/shm when it is tmpfs, else a tmpfs mounted in a mount
 // namespace of this test process alone. Empty when neither is possible.
 std::string TmpfsFolder() {
-  struct statfs fs {};
-  if (statfs("/dev/shm", &fs) == 0 && fs.f_type == kTmpfsMagic && access("/dev/shm", W_OK) == 0) {
+  if (OnTmpfs("/dev/shm")) {
     std::string tmpl = "/dev/shm/glimmon-command-test-XXXXXX";
     if (mkdtemp(tmpl.data())) return tmpl;
   }
@@ -56,6 +61,52 @@ TEST(CommandLimits, ByteSumsPast2To64KeepEveryDigit) {
   EXPECT_NE(run.out.find("     Total files listed:\r\n        4 file(s) 27670116110564327426 bytes\r\n"),
             std::string::npos)
       << run.out;
+}
+
+size_t Headers(const std::string& listing) {
+  size_t n = 0;
+  for (size_t at = 0; (at = listing.find("\r\n Directory of ", at)) != std::string::npos; ++at) ++n;
+  return n;
+}
+
+// What changes between two runs on a busy machine.
+std::string WithoutFreeLine(std::string listing) {
+  size_t at = listing.rfind(" bytes free");
+  return at == std::string::npos ? listing : listing.substr(0, listing.rfind("\r\n", at));
+}
+
+// 11,111 directories ten wide and four deep, and a chain 80 deep: under a
+// limit of 32 (and of 12) descriptors every one is listed, as without one.
+TEST(CommandLimits, FewDescriptorsStillListEveryDirectory) {
+  TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");  // made and removed in a fraction of the time
+  std::vector<std::string> level{t.path()};
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& dir : level)
+      for (int i = 0; i < 10; ++i) {
+        next.push_back(dir + "/" + std::to_string(i));
+        MakeDir(next.back());
+      }
+    level.swap(next);
+  }
+  std::string chain = t / "deep";
+  for (int i = 0; i < 80; ++i) {
+    MakeDir(chain);
+    chain += "/d";
+  }
+  MakeFile(chain.substr(0, chain.size() - 2) + "/bottom.txt", 7);
+  Outcome free_run = RunLine("DIR X:\\ /S", t.path());
+  ASSERT_EQ(free_run.status, 0) << free_run.err;
+  ASSERT_EQ(Headers(free_run.out), 1u + 11110 + 80);
+  for (int limit : {32, 12}) {
+    RunOptions few;
+    few.fd_limit = limit;
+    Outcome run = RunLine("DIR X:\\ /S", t.path(), few);
+    EXPECT_EQ(run.status, 0) << limit;
+    EXPECT_EQ(run.err, "") << limit;
+    EXPECT_EQ(Headers(run.out), 1u + 11110 + 80) << limit;
+    EXPECT_EQ(WithoutFreeLine(run.out), WithoutFreeLine(free_run.out)) << limit;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// The descriptors of one listing, kept within the process's limit however
+// wide or deep the tree. A directory keeps its descriptor while its
+// subdirectories wait to be opened from it only while the budget allows;
+// past that, a subdirectory is opened along its path from the start of the
+// listing (two descriptors at a time) and checked to be the one read.
+#pragma once
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fd/fd.h"
+
+namespace glimmon::command {
+
+class Descriptors {
+ public:
+  // `start` is the directory the listing starts in (a copy is held);
+  // `workers` the worker threads wanted beside the writer. Two descriptors
+  // are reserved for each listing thread allowed; the rest may be kept.
+  Descriptors(int start, unsigned workers);
+
+  // Worker threads the limit allows.
+  unsigned Workers() const { return workers_; }
+
+  // A directory with subdirectories to come: may it keep its descriptor?
+  bool TryKeep();
+  // A kept descriptor was closed.
+  void GiveBack();
+
+  // Opens `name` in `at` as a directory to read, again after EMFILE/ENFILE
+  // while there is hope of room. On failure `error` is set.
+  Fd OpenAt(int at, const char* name, int& error);
+  // Opens the directory at `names` below the start (outermost first); one
+  // that is not `dev`/`ino` (replaced since it was read) fails as ENOENT.
+  Fd OpenAlong(const std::vector<const std::string*>& names, dev_t dev, ino_t ino, int& error);
+
+  // Each listing thread says when it lists, so that a wait for room knows
+  // who may still give a descriptor back.
+  void Enter() { listing_.fetch_add(1); }
+  void Leave();
+
+ private:
+  // After EMFILE or ENFILE: stops keeping descriptors and waits until one is
+  // given back. False when none can be: nothing is kept, or every thread
+  // that lists is waiting too.
+  bool WaitForRoom();
+  void Notify();
+
+  Fd start_;
+  unsigned workers_ = 0;
+  std::atomic<long> room_to_keep_{0}, kept_{0};
+  std::atomic<unsigned long> given_back_{0};
+  std::atomic<unsigned> listing_{0}, waiting_{0};
+  std::mutex mutex_;
+  std::condition_variable room_;
+};
+
+}  // namespace glimmon::command
