@@ -1,17 +1,16 @@
-// The real glimmon run from a script: no terminal anywhere (stdin from
-// /dev/null, stdout and stderr read through pipes), on real folders.
+// The real glimmon run from a script (no terminal anywhere), on real
+// folders, and what its tests compare.
 #pragma once
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/pipe_run.h"
+
 namespace glimmon::testing {
 
-struct BatchOutcome {
-  int status = -1;  // exit status, 128+signal, or -1 when it did not end in time
-  std::string out, err;
-};
+using BatchOutcome = PipeOutcome;
 
 struct BatchOptions {
   explicit BatchOptions(const std::filesystem::path& folder = {}) : cwd(folder.string()) {}
