@@ -23,7 +23,9 @@
 namespace glimmon::command {
 namespace {
 
-bool ByteOrderLocale() {
+// Locales without a collation of their own: names are ordered as DOS
+// ordered them instead of by bytes, which puts "Zebra" before "apple".
+bool DosOrderLocale() {
   const char* name = std::setlocale(LC_COLLATE, nullptr);
   if (!name) return true;
   std::string n = name;
@@ -105,7 +107,7 @@ int RunDir(std::string_view arguments, int out_fd) {
   }
   const DirOptions& options = config.options;
   config.format = options.bare ? Format::kBare : options.wide ? Format::kWide : Format::kFull;
-  config.byte_order = ByteOrderLocale();
+  config.dos_order = DosOrderLocale();
 
   std::string_view spec = options.spec;
   config.drive = TakeDrive(spec);

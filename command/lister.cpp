@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "codepage/ascii.h"
 #include "command/layout.h"
 #include "command/listing.h"
 #include "command/listing_names.h"
@@ -49,9 +50,16 @@ Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
 Lister::~Lister() = default;
 
 int Lister::Compare(const char* a, const char* b) const {
-  if (!config_.byte_order) {
-    int c = strcoll(a, b);
-    if (c != 0) return c;
+  if (config_.dos_order) {
+    // As DIR /O:N: letters without regard to case (upper-cased, so "_"
+    // follows the letters), bytes breaking ties.
+    for (const char *x = a, *y = b;; ++x, ++y) {
+      auto cx = static_cast<unsigned char>(AsciiUpper(*x)), cy = static_cast<unsigned char>(AsciiUpper(*y));
+      if (cx != cy) return cx < cy ? -1 : 1;
+      if (cx == 0) break;
+    }
+  } else if (int c = strcoll(a, b); c != 0) {
+    return c;
   }
   return std::strcmp(a, b);
 }

@@ -28,7 +28,7 @@ struct ListingConfig {
   Format format = Format::kFull;
   char drive = 'C';
   dev_t device = 0;         // the listing stays on this file system
-  bool byte_order = true;   // names compare as bytes (C and C.UTF-8 locales)
+  bool dos_order = true;    // C, POSIX, C.UTF-8: ASCII letters folded, then bytes
 };
 
 struct DirNode : std::enable_shared_from_this<DirNode> {

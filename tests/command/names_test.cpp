@@ -1,6 +1,9 @@
 // Odd names on disk: what the directory header and the entry line make of
 // them, and that none of them can pose as a line of the listing as GLIMMON
 // reads it.
+#include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,9 +87,38 @@ TEST(CommandNames, AliasesInOneDirectoryAreUnique) {
   std::vector<std::string> aliases;
   for (const auto& l : Lines(run.out))
     if (l.size() == 39 && l[35] == ':') aliases.push_back(l.substr(0, 12));
-  // Byte order: "README.TXT" "REPORT~1.TXT" "Readme.Txt" "readme.txt" "report one.txt" "report two.txt".
-  EXPECT_EQ(aliases, (std::vector<std::string>{"README   TXT", "REPORT~1 TXT", "README~1 TXT",
-                                               "README~2 TXT", "REPORT~2 TXT", "REPORT~3 TXT"}));
+  // DOS order, case folded and bytes breaking ties: "README.TXT" "Readme.Txt" "readme.txt"
+  // "report one.txt" "report two.txt" "REPORT~1.TXT"; the exact 8.3 name keeps its alias.
+  EXPECT_EQ(aliases, (std::vector<std::string>{"README   TXT", "README~1 TXT", "README~2 TXT",
+                                               "REPORT~2 TXT", "REPORT~3 TXT", "REPORT~1 TXT"}));
+}
+
+// Alphabetized as DIR /O:N was, in the locales without a collation of
+// their own; bytes break the ties of letters that differ in case only.
+TEST(CommandNames, NamesAreInDosOrderWithoutACollatingLocale) {
+  TempDir t;
+  for (const char* n : {"Music", "bin", "Documents", "apple", "Zebra", "_under", "Apple"}) MakeFile(t / n, 1);
+  const std::vector<std::string> dos = {"Apple", "apple", "bin", "Documents", "Music", "Zebra", "_under"};
+  for (const char* locale : {"C.UTF-8", "C", "POSIX"}) {
+    Outcome run = RunLine("DIR X:\\ /B", t.path(), WithEnv("LC_ALL", locale));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), dos) << locale;
+  }
+}
+
+TEST(CommandNames, ACollatingLocaleKeepsItsOwnOrder) {
+  const char* locale = "en_US.UTF-8";
+  if (!std::setlocale(LC_COLLATE, locale)) GTEST_SKIP() << locale << " is not installed";
+  std::vector<std::string> names = {"Music", "bin", "Documents", "apple", "Zebra", "_under"};
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    int c = strcoll(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::setlocale(LC_COLLATE, "C");
+  TempDir t;
+  for (const std::string& n : names) MakeFile(t / n, 1);
+  Outcome run = RunLine("DIR X:\\ /B", t.path(), WithEnv("LC_ALL", locale));
+  EXPECT_EQ(Lines(run.out), names);
 }
 
 }  // namespace
