@@ -2,7 +2,7 @@
 # Installs what GLIMMON needs to build and test on Debian 12; prints the
 # exact command instead when not root and something is missing.
 set -e
-need="cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev"
+need="cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev man-db dpkg-dev"
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
