@@ -77,17 +77,42 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
 }
 
 // The stages of the interactive run, from the listing to the report, in
-// the private folder. False when the report could not be written there.
+// the private folder. False when there is nothing to hand on: the listing
+// failed or held no directory, or the report could not be written there
+// (the failure is on standard error each time).
 bool RunStages(Session& session, const Request& request) {
   Glimmon& g = session.g();
   g.BranchTable.Create(1, 1);
   g.DriveSpec = kDrive;
   CaptureListing(g);
   ParseListing(g);
+  // A listing that failed is not a tree to hand on, even in part (one with
+  // directories that could not be read is: the run says which).
+  if (session.ListingFailed()) return false;
+  // Every listing has its root: none means the drive was not there or the
+  // interpreter listed nothing.
+  if (g.DirectoryCount == 0) {
+    session.Failed("the listing of " + session.What() + " holds no directory");
+    return false;
+  }
   if (request.mode != Request::Mode::kReport) return true;
   int before = session.Failures();
   WriteReport(g);
   return session.Failures() == before;
+}
+
+// The report to where it was asked for, or the ranking to standard output.
+void HandOn(Session& session, const Request& request, const ScratchFolder& scratch) {
+  if (request.mode == Request::Mode::kLargest) {
+    std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request)));
+    if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
+    return;
+  }
+  std::string report;
+  if (ReadWhole(scratch.PathOf(kReportFile), report))
+    Deliver(session, request, report);
+  else
+    session.Failed("cannot read the report back from " + scratch.PathOf(kReportFile));
 }
 
 }  // namespace
@@ -115,20 +140,14 @@ int BatchMain(int argc, char** argv) {
     return kIncomplete;
   }
   Session session(err, what);
-  bool written = RunStages(session, request);
+  bool complete = RunStages(session, request);
   if (!scratch.Leave(error)) {
     session.Failed(error);
     return kIncomplete;
   }
-  if (request.mode == Request::Mode::kReport) {
-    // A report cut short is not handed on; the line above says why.
-    std::string report;
-    if (written && ReadWhole(scratch.PathOf(kReportFile), report)) Deliver(session, request, report);
-    else session.Failed("the report was not written");
-  } else {
-    std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request)));
-    if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
-  }
+  // Nothing is handed on from a run that found no directory or could not
+  // write its report: the line on standard error says why.
+  if (complete) HandOn(session, request, scratch);
   return session.Incomplete() ? kIncomplete : kComplete;
 }
 

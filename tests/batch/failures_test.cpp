@@ -37,6 +37,7 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
     std::vector<std::string> args;
     bool as_nobody;
     std::string line;  // the whole of standard error
+    std::vector<std::pair<std::string, std::string>> env = {};
   };
   const Case cases[] = {
       {{"--report", locked}, true, "glimmon: cannot read directory " + locked + ": Permission denied\n"},
@@ -47,11 +48,19 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
       {{"--report", "-o", "/dev/full", drive}, false, "glimmon: cannot write /dev/full: No space left on device\n"},
       {{"--report", "--utf8", "-o", "/dev/full", drive}, false,
        "glimmon: cannot write /dev/full: No space left on device\n"},
+      // Drive C: unmapped: the listing has no directory at all.
+      {{"--report"}, false, "glimmon: the listing of drive C: holds no directory\n", {{"GLIMMON_DRIVE_C", ""}}},
+      {{"--largest", "2"}, false, "glimmon: the listing of drive C: holds no directory\n", {{"GLIMMON_DRIVE_C", ""}}},
+      {{"--report", drive}, false,
+       "glimmon: cannot start /nowhere/command: No such file or directory (listing " + drive + ")\n",
+       {{"COMSPEC", "/nowhere/command"}}},
   };
   for (const Case& c : cases) {
     std::string line;
     for (const auto& a : c.args) line += a + " ";
-    BatchOutcome run = RunGlimmon(c.args, BatchOptions(f.work).AsNobody(c.as_nobody));
+    BatchOptions options(f.work);
+    options.AsNobody(c.as_nobody).env = c.env;
+    BatchOutcome run = RunGlimmon(c.args, options);
     EXPECT_EQ(run.status, 1) << line;
     EXPECT_EQ(run.err, c.line) << line;
     EXPECT_EQ(run.out, "") << line;
