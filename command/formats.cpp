@@ -2,6 +2,8 @@
 // wide (five names a line) and bare (names or full paths only).
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "codepage/cp437.h"
 #include "command/layout.h"
 #include "command/listing.h"
@@ -36,6 +38,32 @@ bool Lister::Shown(const Entry& e) const {
          config_.pattern.Matches(name);
 }
 
+void Lister::CountFile(DirNode& node, uint32_t index, const Entry& e) const {
+  ++node.files;
+  if (!(e.mode & kLinked)) {
+    node.bytes += e.size;
+    return;
+  }
+  auto at = std::lower_bound(link_ids_.begin(), link_ids_.end(), index,
+                             [](const LinkId& l, uint32_t i) { return l.entry < i; });
+  node.links.push_back({at->ino, e.size});
+}
+
+void Lister::AppendSummaryOrWait(DirNode& node) const {
+  if (node.links.empty())
+    AppendSummary(node.block, node.files, node.bytes);
+  else
+    node.summary_pending = true;
+}
+
+void SettleLinks(DirNode& node, LinkSet& counted) {
+  for (const DirNode::Linked& l : node.links)
+    if (counted.insert(l.ino).second) node.bytes += l.size;
+  std::vector<DirNode::Linked>().swap(node.links);
+  if (node.summary_pending) AppendSummary(node.block, node.files, node.bytes);
+  node.summary_pending = false;
+}
+
 void Lister::FormatFull(DirNode& node) {
   std::string& out = node.block;
   out.reserve(64 + 41 * (entries_.size() + 2));
@@ -54,14 +82,14 @@ void Lister::FormatFull(DirNode& node) {
     if (!Shown(e)) continue;
     ++node.shown;
     bool dir = S_ISDIR(e.mode);
-    if (!dir) ++node.files, node.bytes += e.size;
+    if (!dir) CountFile(node, i, e);
     name.clear();
     ext.clear();
     AppendLower(name, aliases_[i].Name(), lower);
     AppendLower(ext, aliases_[i].Ext(), lower);
     AppendEntry(out, name, ext, dir, SizeOf(e), LocalTimeOf(e.mtime));
   }
-  AppendSummary(out, node.files, node.bytes);
+  AppendSummaryOrWait(node);
 }
 
 void Lister::FormatWide(DirNode& node) {
@@ -91,7 +119,7 @@ void Lister::FormatWide(DirNode& node) {
     const Entry& e = entries_[i];
     if (!Shown(e)) continue;
     bool dir = S_ISDIR(e.mode);
-    if (!dir) ++node.files, node.bytes += e.size;
+    if (!dir) CountFile(node, i, e);
     cell.clear();
     if (dir) cell.push_back('[');
     AppendLower(cell, aliases_[i].Name(), lower);
@@ -106,7 +134,7 @@ void Lister::FormatWide(DirNode& node) {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     out.append(kEol);
   }
-  AppendSummary(out, node.files, node.bytes);
+  AppendSummaryOrWait(node);
 }
 
 void Lister::FormatBare(DirNode& node) {
@@ -116,7 +144,7 @@ void Lister::FormatBare(DirNode& node) {
     const Entry& e = entries_[i];
     if (!Shown(e)) continue;
     ++node.shown;
-    if (!S_ISDIR(e.mode)) ++node.files, node.bytes += e.size;
+    if (!S_ISDIR(e.mode)) CountFile(node, i, e);
     line.clear();
     if (config_.options.recurse) {
       line.push_back(config_.drive);

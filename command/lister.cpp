@@ -110,6 +110,7 @@ void Lister::List(DirNode& node) {
     // ever met; with many threads that would add up.
     std::vector<Entry>().swap(entries_);
     std::vector<DirId>().swap(dir_ids_);
+    std::vector<LinkId>().swap(link_ids_);
     std::string().swap(names_);
     std::vector<uint32_t>().swap(order_);
     std::vector<ShortName>().swap(aliases_);
@@ -132,6 +133,7 @@ bool Lister::Read(DirNode& node, int& error) {
   const bool all = config_.pattern.MatchesAll();
   entries_.clear();
   dir_ids_.clear();
+  link_ids_.clear();
   names_.clear();
   for (;;) {
     long got = syscall(SYS_getdents64, node.fd.Get(), dents_.data(), dents_.size());
@@ -183,6 +185,10 @@ bool Lister::Read(DirNode& node, int& error) {
         dir_ids_.push_back({st.st_dev, st.st_ino});
       } else {
         e.size = static_cast<uint64_t>(st.st_size);
+        if (st.st_nlink > 1) {
+          e.mode |= kLinked;
+          link_ids_.push_back({static_cast<uint32_t>(entries_.size()), st.st_ino});
+        }
       }
       e.mtime = st.st_mtim.tv_sec;
       e.mtime_ns = static_cast<uint32_t>(st.st_mtim.tv_nsec);
@@ -274,6 +280,8 @@ void Lister::MarkUnreadable(DirNode& node, int error) {
   node.children.clear();
   node.shown = node.files = 0;
   node.bytes = 0;
+  node.links.clear();
+  node.summary_pending = false;
   if (config_.format != Format::kBare) {
     AppendHeader(node.block, config_.drive, node.path);
     node.block.append(kEol);

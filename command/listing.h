@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "command/clock.h"
@@ -60,10 +61,27 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
   bool unreadable = false;  // header and a zero summary; `error` for stderr
   std::string error;
   uint64_t shown = 0, files = 0;
-  ByteCount bytes = 0;
-  std::string block;
+  ByteCount bytes = 0;  // of files with one name; `links` hold the others
+  std::string block;    // without its summary line while `links` are unsettled
+  size_t ahead = 0;     // the block's bytes while it waits for the writer
+  // Files with more than one name, shown in this block, in its order: their
+  // bytes count once in the listing, at the first name (SettleLinks).
+  struct Linked {
+    ino_t ino;
+    uint64_t size;
+  };
+  std::vector<Linked> links;
+  bool summary_pending = false;
   std::vector<std::shared_ptr<DirNode>> children;  // to be listed after it, in order
 };
+
+// Inodes of files with several names already counted, by the writer in the
+// listing's order (the listing stays on one file system).
+using LinkSet = std::unordered_set<ino_t>;
+
+// Adds the bytes of the node's linked files not counted before, and the
+// summary line its block waits for.
+void SettleLinks(DirNode& node, LinkSet& counted);
 
 // Reads, stats, sorts and formats whole directories; one per thread.
 class Lister {
@@ -76,7 +94,7 @@ class Lister {
   struct Entry {  // 32 bytes: a directory of a million entries is listed too
     uint32_t name_at;  // offset of the NUL-terminated name in names_
     uint32_t ext_at;   // offset of the extension (the name's end if none)
-    uint32_t mode;
+    uint32_t mode;  // kLinked added for a file with several names
     uint32_t mtime_ns;
     uint64_t size;  // a directory's index in dir_ids_ instead
     int64_t mtime;
@@ -85,12 +103,19 @@ class Lister {
     dev_t dev;
     ino_t ino;
   };
+  static constexpr uint32_t kLinked = 1u << 16;  // beyond every mode bit
+  struct LinkId {
+    uint32_t entry;
+    ino_t ino;
+  };
   static uint64_t SizeOf(const Entry& e);
   Fd Open(DirNode& node, int& error);
   bool Read(DirNode& node, int& error);
   void Sort();
   void NameAliases();
   bool Shown(const Entry& e) const;
+  void CountFile(DirNode& node, uint32_t index, const Entry& e) const;
+  void AppendSummaryOrWait(DirNode& node) const;
   void FormatFull(DirNode& node);
   void FormatWide(DirNode& node);
   void FormatBare(DirNode& node);
@@ -105,6 +130,7 @@ class Lister {
   std::vector<char> dents_;
   std::vector<Entry> entries_;
   std::vector<DirId> dir_ids_;
+  std::vector<LinkId> link_ids_;  // by entry index, ascending
   std::string names_;
   std::vector<uint32_t> order_;
   std::vector<ShortName> aliases_;  // by entry index

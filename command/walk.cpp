@@ -83,7 +83,7 @@ class Scheduler {
   void Release(DirNode& node) {
     if (node.by_worker) {
       ahead_.fetch_sub(1);
-      ahead_bytes_.fetch_sub(node.block.size());
+      ahead_bytes_.fetch_sub(node.ahead);
     }
     std::string().swap(node.block);
     if (throttled_.load() && ahead_.load() <= kMaxAhead / 2 &&
@@ -129,7 +129,8 @@ class Scheduler {
       lock.unlock();
       if (more) work_cv_.notify_one();
       lister.List(*node);
-      ahead_bytes_.fetch_add(node->block.size());
+      node->ahead = node->block.size();
+      ahead_bytes_.fetch_add(node->ahead);
       lock.lock();
       size_t wake = Finish(node);
       if (wake) {
@@ -195,10 +196,12 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads,
     size_t next;
   };
   std::vector<Frame> stack;
+  LinkSet counted;
   auto visit = [&](NodePtr node) {
     scheduler.Acquire(node, own);
     bool go_on = true;
     if (!node->vanished) {
+      SettleLinks(*node, counted);
       totals.files += node->files;
       totals.bytes += node->bytes;
       totals.shown += node->shown;

@@ -92,6 +92,39 @@ TEST(CommandListing, ParallelAndSingleThreadedWalksAgree) {
   EXPECT_EQ(body(one.out), body(many.out));
 }
 
+// A file with several names counts its bytes once, at its first name in
+// the listing's order, as du does; every name still counts as a file and
+// shows its size.
+TEST(CommandListing, HardLinksCountTheirBytesOnceAtTheFirstName) {
+  TempDir t;
+  MakeDir(t / "a");
+  MakeDir(t / "b");
+  MakeDir(t / "c");
+  MakeFile(t / "a/x.dat", 1000);
+  ASSERT_EQ(link((t / "a/x.dat").c_str(), (t / "a/y.dat").c_str()), 0);  // same directory, later
+  ASSERT_EQ(link((t / "a/x.dat").c_str(), (t / "c/z.dat").c_str()), 0);  // a later directory
+  MakeFile(t / "b/plain.txt", 7);
+  // Many directories before the links, so that workers list ahead of the writer.
+  for (int i = 0; i < 30; ++i) MakeFile(t / ("b/f" + std::to_string(i)), 1);
+  for (const char* threads : {"1", "8"}) {
+    Outcome run = RunLine("DIR X:\\ /S", t.path(), WithEnv("GLIMMON_COMMAND_THREADS", threads));
+    ASSERT_EQ(run.status, 0) << run.err;
+    Parsed p = ParseListing(run.out);
+    ASSERT_EQ(p.dirs.size(), 4u) << run.out;
+    EXPECT_EQ(p.dirs[1].header, "X:\\a");
+    EXPECT_EQ(p.dirs[1].files, 2u);
+    EXPECT_EQ(p.dirs[1].bytes, "1000") << threads;
+    EXPECT_EQ(p.dirs[2].bytes, "37");
+    EXPECT_EQ(p.dirs[3].header, "X:\\c");
+    EXPECT_EQ(p.dirs[3].files, 1u);
+    EXPECT_EQ(p.dirs[3].summary_files, 1u);
+    EXPECT_EQ(p.dirs[3].bytes, "0") << threads;
+    EXPECT_EQ(p.total_files, 34u);
+    EXPECT_EQ(p.total_bytes, "1037");
+    EXPECT_NE(run.out.find("\r\nZ        DAT      1000 "), std::string::npos) << run.out;
+  }
+}
+
 TEST(CommandListing, UnreadableDirectoriesKeepHeaderAndZeroSummary) {
   TempDir t;
   MakeDir(t / "a-closed");

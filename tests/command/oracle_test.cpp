@@ -83,11 +83,46 @@ TEST(CommandOracle, EveryDirectoryAgreesWithDuAndFind) {
     ++files[found.substr(s, e - s)];
 
   ASSERT_EQ(listing.dirs.size(), bytes.size());
-  uint64_t all_bytes = 0;
-  for (const ParsedDir& d : listing.dirs) {
+  auto path_of = [&](const ParsedDir& d) {
     std::string path = t.path();
     if (d.header.size() > 3) path += "/" + d.header.substr(3);
     std::replace(path.begin() + static_cast<long>(t.path().size()), path.end(), '\\', '/');
+    return path;
+  };
+  // A file with several names counts at its first name in the listing's
+  // order only: directories as listed, names in DOS order within one.
+  std::map<std::string, size_t> position;
+  for (size_t i = 0; i < listing.dirs.size(); ++i) position[path_of(listing.dirs[i])] = i;
+  struct Name {
+    size_t dir;
+    std::string name, path;
+    uint64_t size;
+  };
+  std::map<std::string, std::vector<Name>> names_of;
+  std::string linked = Shell("find '" + t.path() + "' -xdev -type f -links +1 -printf '%i/%s/%h/%f\\n'");
+  for (size_t s = 0, e; (e = linked.find('\n', s)) != std::string::npos; s = e + 1) {
+    std::string line = linked.substr(s, e - s);
+    size_t a = line.find('/'), b = line.find('/', a + 1), c = line.rfind('/');
+    std::string dir = line.substr(b + 1, c - b - 1);
+    names_of[line.substr(0, a)].push_back(
+        {position[dir], line.substr(c + 1), dir, std::stoull(line.substr(a + 1, b - a - 1))});
+  }
+  auto dos_less = [](const Name& x, const Name& y) {
+    if (x.dir != y.dir) return x.dir < y.dir;
+    auto up = [](std::string n) {
+      for (char& ch : n) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+      return n;
+    };
+    std::string ux = up(x.name), uy = up(y.name);
+    return ux != uy ? ux < uy : x.name < y.name;
+  };
+  for (auto& [inode, names] : names_of) {
+    std::sort(names.begin(), names.end(), dos_less);
+    for (size_t i = 1; i < names.size(); ++i) bytes[names[i].path] -= names[i].size;
+  }
+  uint64_t all_bytes = 0;
+  for (const ParsedDir& d : listing.dirs) {
+    std::string path = path_of(d);
     ASSERT_TRUE(bytes.count(path)) << d.header;
     EXPECT_EQ(d.bytes, std::to_string(bytes[path])) << d.header;
     EXPECT_EQ(d.files, files[path]) << d.header;
