@@ -1,15 +1,29 @@
 #!/bin/sh
-# Installs what GLIMMON needs to build and test on Debian 12; prints the
-# exact command instead when not root and something is missing.
+# Installs what GLIMMON needs on Debian 12; prints the exact command instead
+# when not root and something is missing.
+#   ./setup.sh        to build, test and package (everything below)
+#   ./setup.sh run    only to build and run the two programs
 set -e
-need="cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev man-db dpkg-dev"
+run="cmake g++ make pkg-config libncurses-dev"
+# The tests read the real program's screen through libvterm; the install
+# tests render the manual pages with man and build the package with dpkg-dev.
+test="libgtest-dev libvterm-dev man-db dpkg-dev"
+case "${1:-test}" in
+  run) need="$run" ;;
+  test) need="$run $test" ;;
+  *) echo "Usage: ./setup.sh [run|test]" >&2; exit 2 ;;
+esac
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 missing=""
 for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  installed "$p" || missing="$missing $p"
 done
 # Optional: ALSA for real tones (the terminal bell serves without it).
+optional=""
 for p in libasound2-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || optional="$optional $p"
+  installed "$p" || optional="$optional $p"
 done
 if [ -n "$missing$optional" ]; then
   if [ "$(id -u)" = 0 ]; then
