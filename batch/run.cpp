@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "batch/batch.h"
 #include "batch/deliver.h"
@@ -68,14 +66,6 @@ std::string RootName(const Request& request) {
   return root;
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  bytes = out.str();
-  return in.good() || in.eof();
-}
-
 // The stages of the interactive run, from the listing to the report, in
 // the private folder. False when there is nothing to hand on: the listing
 // failed or held no directory, or the report could not be written there
@@ -108,11 +98,7 @@ void HandOn(Session& session, const Request& request, const ScratchFolder& scrat
     if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
     return;
   }
-  std::string report;
-  if (ReadWhole(scratch.PathOf(kReportFile), report))
-    Deliver(session, request, report);
-  else
-    session.Failed("cannot read the report back from " + scratch.PathOf(kReportFile));
+  Deliver(session, request, scratch.PathOf(kReportFile));
 }
 
 }  // namespace
