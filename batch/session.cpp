@@ -65,10 +65,11 @@ void ProgressDisplay::Show(const Screen& screen, bool urgent) {
   if (!err_.IsTerminal() || screen.Version() == version_) return;
   auto now = std::chrono::steady_clock::now();
   if (!urgent && now < next_) return;
-  next_ = now + kProgressPeriod;
   version_ = screen.Version();
   std::string row = Trimmed(Cp437ToUtf8(screen.RowText(screen.Row())));
-  if (!row.empty()) err_.Progress(row);
+  if (row.empty()) return;  // between two progress lines
+  next_ = now + kProgressPeriod;
+  err_.Progress(row);
 }
 
 Session::Session(Stderr& err, std::string what)

@@ -112,5 +112,22 @@ TEST(BatchReport, WithoutPathListsDriveC) {
   EXPECT_EQ(WithoutTime(ReadFile(b / "GLIMMON.TXT")), WithoutTime(ReadFile(a / "GLIMMON.TXT")));
 }
 
+// With standard error on a terminal the run shows its progress there, and
+// leaves no trace of it when done: the terminal's screen is blank again.
+TEST(BatchReport, ProgressOnATerminalIsWipedAtTheEnd) {
+  Trees t;
+  fs::path work = t.Work("batch");
+  PtyOptions o;
+  o.args = {"--report", "-o", "out.txt", t.drive.string()};
+  o.cwd = work.string();
+  o.unset = {"COMSPEC", "GLIMMON_DRIVE_C"};
+  PtyProgram p(o);
+  ASSERT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_GT(p.OutputBytes(), 0u) << "no progress shown";
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(p.RowText(row), "") << p.Dump();
+  EXPECT_FALSE(p.AltScreen());
+  EXPECT_NE(ReadFile(work / "out.txt").find("snow?"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace glimmon::testing
