@@ -8,6 +8,8 @@
 #include "app/options.h"
 #include "batch/batch.h"
 #include "batch/options.h"
+#include "model/glimmon.h"
+#include "platform/cleanup.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glimmon: %s\n", error.c_str());
     return 2;
   }
+  // However the program ends, the work file its commands wrote goes too.
+  SetWorkFile(kWorkFile);
   Console console(*terminal, *terminal);
   Interpreter interpreter([&] { console.Flush(); }, [&](bool on) { terminal->Interruptible(on); });
   SystemClock clock;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "model/glimmon.h"
+#include "platform/cleanup.h"
 
 namespace glimmon::batch {
 namespace {
@@ -27,6 +28,7 @@ void RemoveNow() {
 }
 
 void OnSignal(int sig) {
+  CleanUp();  // the running command first, so that nothing writes on
   RemoveNow();
   // End as the signal would have ended the run: the caller sees 128+sig.
   ::signal(sig, SIG_DFL);

@@ -11,10 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cleanup.h"
 #include "platform/errors.h"
 #include "platform/step.h"
-
-extern char** environ;
 
 namespace glimmon {
 
@@ -28,17 +27,6 @@ std::string Interpreter::Path() {
   return dir + "glimmon-command";
 }
 
-ChildAttributes::ChildAttributes() {
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-}
-
-ChildAttributes::~ChildAttributes() { posix_spawnattr_destroy(&attr); }
-
 void Interpreter::Run(const std::string& command_line) {
   if (before_run_) before_run_();
   Step([&] {
@@ -51,8 +39,7 @@ void Interpreter::Run(const std::string& command_line) {
     std::string slash_c = "/C";
     char* argv[] = {path.data(), slash_c.data(), const_cast<char*>(command_line.c_str()), nullptr};
     pid_t pid;
-    ChildAttributes child;
-    int err = posix_spawn(&pid, path.c_str(), &actions, &child.attr, argv, environ);
+    int err = SpawnChild(pid, path.c_str(), &actions, argv);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
       int number = (err == ENOENT || err == ENOTDIR) ? kFileNotFound : kPermissionDenied;
@@ -73,6 +60,7 @@ void Interpreter::Run(const std::string& command_line) {
       } waiting(waiting_);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+      ChildReaped(pid);
     }
     // glibc reports a failed exec of the child as exit status 127.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && ::access(path.c_str(), X_OK) != 0)

@@ -4,8 +4,6 @@
 // beside the running program. Its stdin is /dev/null (keys typed meanwhile
 // stay for the program) and its stdout and stderr never reach the terminal.
 #pragma once
-#include <spawn.h>
-
 #include <functional>
 #include <string>
 
@@ -27,14 +25,6 @@ class Interpreter {
  private:
   std::function<void()> before_run_;
   std::function<void(bool)> waiting_;
-};
-
-// Spawn attributes for a child of the program: the signals the program
-// itself ignores or handles (SIGPIPE, SIGINT...) are back at their defaults.
-struct ChildAttributes {
-  ChildAttributes();
-  ~ChildAttributes();
-  posix_spawnattr_t attr;
 };
 
 }  // namespace glimmon

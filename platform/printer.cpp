@@ -14,11 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cleanup.h"
 #include "platform/errors.h"
-#include "platform/interpreter.h"
 #include "platform/step.h"
-
-extern char** environ;
 
 namespace glimmon {
 namespace {
@@ -99,9 +97,10 @@ class PathPort : public PrinterPort {
 class CommandPort : public PrinterPort {
  public:
   explicit CommandPort(std::string command) : command_(std::move(command)) {}
-  // A spooler still printing outlives the program; nobody waits for it.
+  // A job not yet taken is not printed in part; a spooler still printing
+  // one it took is stopped with the program's end (cleanup.h).
   ~CommandPort() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) Stop();
     Reap();
   }
 
@@ -130,6 +129,7 @@ class CommandPort : public PrinterPort {
     int status = 0;
     for (;;) {
       pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) ChildReaped(pid_);
       if (done == pid_ || (done < 0 && errno != EINTR)) break;
       if (std::chrono::steady_clock::now() > deadline) {
         running_.push_back(pid_);
@@ -155,13 +155,8 @@ class CommandPort : public PrinterPort {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
-    ChildAttributes child;
     // A group of its own, so that stopping it stops its whole pipeline.
-    short flags = 0;
-    posix_spawnattr_getflags(&child.attr, &flags);
-    posix_spawnattr_setflags(&child.attr, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
-    posix_spawnattr_setpgroup(&child.attr, 0);
-    int err = posix_spawn(&pid_, "/bin/sh", &actions, &child.attr, const_cast<char**>(argv), environ);
+    int err = SpawnChild(pid_, "/bin/sh", &actions, const_cast<char**>(argv));
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     if (err != 0) {
@@ -188,11 +183,7 @@ class CommandPort : public PrinterPort {
     if (pid_ > 0) ::kill(-pid_, SIGKILL);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (pid_ > 0) {
-      int status;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    StopChild(pid_);
     pid_ = -1;
   }
 
@@ -201,6 +192,7 @@ class CommandPort : public PrinterPort {
     for (size_t i = 0; i < running_.size();) {
       int status;
       if (::waitpid(running_[i], &status, WNOHANG) != 0) {
+        ChildReaped(running_[i]);
         running_.erase(running_.begin() + static_cast<long>(i));
       } else {
         ++i;

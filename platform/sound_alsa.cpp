@@ -12,6 +12,8 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker() { return nullptr; }
 
 #ifdef GLIMMON_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cmath>
 #include <condition_variable>
@@ -88,7 +90,15 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker() {
     snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::make_unique<AlsaSpeaker>(pcm);
+  // Signals stay the main thread's (the thread inherits the mask): their
+  // handlers restore the terminal and stop the children while the
+  // program's own work stands still.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  auto speaker = std::make_unique<AlsaSpeaker>(pcm);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return speaker;
 }
 
 }  // namespace glimmon

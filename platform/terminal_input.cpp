@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/cleanup.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "platform/terminal_state.h"
@@ -19,6 +20,7 @@ namespace {
 
 [[noreturn]] void HangUp() {
   RestoreNow();
+  CleanUp();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);
   _exit(128 + SIGHUP);
@@ -28,6 +30,7 @@ namespace {
 // interrupt would.
 [[noreturn]] void Interrupt() {
   RestoreNow();
+  CleanUp();
   std::fflush(nullptr);
   _exit(128 + SIGINT);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fd/fd.h"
+#include "platform/cleanup.h"
 #include "platform/terminal_state.h"
 
 namespace glimmon::tty {
@@ -53,6 +54,7 @@ void OnDeadlySignal(int sig) {
   if (!g_dying && g.open && getpid() == g.owner) {
     g_dying = 1;
     RestoreFromSignal();
+    CleanUp();  // the running command and spoolers end with us
   }
   // End as the signal would have ended us, so the parent sees 128+sig.
   signal(sig, SIG_DFL);

@@ -243,6 +243,12 @@ void PtyProgram::Signal(int sig) {
   if (!exited_ && pid_ > 0) kill(pid_, sig);
 }
 
+void PtyProgram::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  master_done_ = true;
+}
+
 void PtyProgram::Resize(int rows, int cols) {
   options_.rows = rows;
   options_.cols = cols;

@@ -54,6 +54,9 @@ class PtyProgram {
   void Type(std::string_view bytes);
   void Press(NamedKey key, CursorKeys mode = CursorKeys::kAsTerminal);
   void Signal(int sig);
+  // Closes the terminal, as when its window is closed: the program gets
+  // SIGHUP and reads end of file. Nothing can be typed or read after it.
+  void HangUp();
   // Changes the window size; the program gets SIGWINCH.
   void Resize(int rows, int cols);
 
