@@ -155,9 +155,9 @@ TEST(CommandListing, UnreadableDirectoriesKeepHeaderAndZeroSummary) {
   std::vector<std::string> err;
   for (size_t s = 0, e; (e = run.err.find('\n', s)) != std::string::npos; s = e + 1)
     err.push_back(run.err.substr(s, e - s));
-  ASSERT_EQ(err.size(), 2u) << run.err;
-  EXPECT_NE(err[0].find("X:\\a-closed"), std::string::npos);
-  EXPECT_NE(err[1].find("X:\\b-unsearchable"), std::string::npos);
+  // As the main program counts them: lines that begin "Cannot read directory ".
+  EXPECT_EQ(err, (std::vector<std::string>{"Cannot read directory X:\\a-closed: Permission denied",
+                                           "Cannot read directory X:\\b-unsearchable: Permission denied"}));
   Parsed p = ParseListing(run.out);
   EXPECT_EQ(p.total_files, 1u);
   EXPECT_EQ(p.total_bytes, "9");
