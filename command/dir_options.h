@@ -2,6 +2,7 @@
 // the switches /P /W /A /O /S /B /L /C, each also in its "/-X" form that
 // turns it off.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,10 @@ struct AttributeFilter {
   // Whether a hidden directory can hold anything the filter shows, so that
   // a recursive listing enters it.
   bool EntersHidden() const { return given && want[kHidden] >= 0; }
+  // "/A" alone: every entry is shown.
+  bool AdmitsAll() const {
+    return given && std::all_of(want.begin(), want.end(), [](int8_t w) { return w == 0; });
+  }
 };
 
 enum class SortKey : uint8_t { kName, kExtension, kSize, kDate, kGroup, kCompression };

@@ -33,9 +33,10 @@ void AppendLower(std::string& out, std::string_view text, bool lower) {
 }  // namespace
 
 bool Lister::Shown(const Entry& e) const {
+  if (all_shown_) return true;
   const char* name = NameOf(e);
   return config_.options.attributes.Admits(AttributesOf(e.mode, name)) &&
-         config_.pattern.Matches(name);
+         (config_.pattern.MatchesAll() || config_.pattern.Matches(name));
 }
 
 void Lister::CountFile(DirNode& node, uint32_t index, const Entry& e) const {

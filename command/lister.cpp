@@ -26,6 +26,7 @@ struct Dirent64 {
 
 constexpr size_t kDentsBuffer = 64 * 1024;
 constexpr size_t kKeptEntries = 1024;
+constexpr size_t kKeyedSort = 4096;  // entries from which names are sorted by a key
 
 }  // namespace
 
@@ -46,7 +47,10 @@ void DirNode::CloseIfDone(Descriptors& descriptors) {
 uint64_t Lister::SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
 
 Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
-    : config_(config), descriptors_(descriptors), dents_(kDentsBuffer) {}
+    : config_(config),
+      all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),
+      descriptors_(descriptors),
+      dents_(kDentsBuffer) {}
 Lister::~Lister() = default;
 
 int Lister::Compare(const char* a, const char* b) const {
@@ -197,12 +201,40 @@ bool Lister::Read(DirNode& node, int& error) {
   }
 }
 
-void Lister::Sort() {
-  order_.resize(entries_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
-    return Compare(NameOf(entries_[a]), NameOf(entries_[b])) < 0;
+void Lister::SortByName() {
+  const size_t n = entries_.size();
+  order_.resize(n);
+  if (!config_.dos_order || n < kKeyedSort) {
+    for (uint32_t i = 0; i < n; ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+      return Compare(NameOf(entries_[a]), NameOf(entries_[b])) < 0;
+    });
+    return;
+  }
+  // A wide directory: the first 16 folded bytes of each name, as two
+  // numbers that compare as the bytes do, decide nearly every comparison.
+  struct Keyed {
+    uint64_t k0, k1;
+    uint32_t index;
+  };
+  std::vector<Keyed> keyed(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const char* name = NameOf(entries_[i]);
+    uint64_t k[2] = {0, 0};
+    for (int b = 0; b < 16 && *name; ++b, ++name)
+      k[b / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(AsciiUpper(*name))) << (56 - 8 * (b % 8));
+    keyed[i] = {k[0], k[1], i};
+  }
+  std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    if (a.k0 != b.k0) return a.k0 < b.k0;
+    if (a.k1 != b.k1) return a.k1 < b.k1;
+    return Compare(NameOf(entries_[a.index]), NameOf(entries_[b.index])) < 0;
   });
+  for (size_t i = 0; i < n; ++i) order_[i] = keyed[i].index;
+}
+
+void Lister::Sort() {
+  SortByName();
   // Aliases follow name order whatever order the entries are shown in, so
   // that a file keeps its alias from one listing to the next.
   if (config_.format != Format::kBare) NameAliases();
@@ -238,6 +270,8 @@ void Lister::NameAliases() {
     if (!short_names_.TryExact(NameOf(entries_[i]), aliases_[i])) pending_.push_back(i);
   short_names_.BeginNumbered(pending_.size());
   for (uint32_t i : pending_) aliases_[i] = short_names_.Numbered(NameOf(entries_[i]));
+  // A wide directory's tables go before its block is made.
+  if (entries_.size() > kKeptEntries) short_names_.Release();
 }
 
 void Lister::AddChildren(DirNode& node) {

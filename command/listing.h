@@ -111,6 +111,7 @@ class Lister {
   static uint64_t SizeOf(const Entry& e);
   Fd Open(DirNode& node, int& error);
   bool Read(DirNode& node, int& error);
+  void SortByName();
   void Sort();
   void NameAliases();
   bool Shown(const Entry& e) const;
@@ -125,6 +126,7 @@ class Lister {
   int Compare(const char* a, const char* b) const;
 
   const ListingConfig& config_;
+  const bool all_shown_;  // every entry is shown: no attribute or name to check
   Descriptors& descriptors_;
   ShortNames short_names_;
   std::vector<char> dents_;

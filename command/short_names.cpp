@@ -98,9 +98,14 @@ void ShortNames::Table::Grow() {
 
 size_t ShortNames::Table::Find(const Key& k, bool& fresh) {
   if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
-  uint64_t h = (k.lo * 0x9E3779B97F4A7C15ULL) ^ (k.hi + 0x632BE59BD9B4E019ULL) * 0xBF58476D1CE4E5B9ULL;
+  // Aliases differ in a few bytes only ("FI~10000", "FI~10001"): every bit
+  // of the key must reach the slot number, or linear probing makes runs.
+  uint64_t h = k.lo ^ (static_cast<uint64_t>(k.hi) * 0x9E3779B97F4A7C15ULL);
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
+  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ULL;
+  h ^= h >> 33;
   size_t mask = slots_.size() - 1;
-  for (size_t i = (h >> 17) & mask;; i = (i + 1) & mask) {
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (s.generation != generation_) {
       s = Slot{k.lo, k.hi, generation_};
@@ -116,8 +121,9 @@ size_t ShortNames::Table::Find(const Key& k, bool& fresh) {
   }
 }
 
-void ShortNames::Begin(size_t names) { taken_.Begin(names, false); }
-void ShortNames::BeginNumbered(size_t names) { counter_.Begin(names, true); }
+void ShortNames::Begin(size_t names) { taken_.Begin(names, true); }
+// Numbered names often share a few bases: the counters start small and grow.
+void ShortNames::BeginNumbered(size_t names) { counter_.Begin(std::min<size_t>(names, 1024), true); }
 
 void ShortNames::Release() {
   taken_.Release();
@@ -183,13 +189,29 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
   }
   bool fresh;
   const size_t counter = counter_.Find(KeyOf(base, ext), fresh);
+  // Each alias given out remembers the next number to try after it. Two
+  // bases that share the name at a number share every name above it (a
+  // longer number keeps fewer characters of the base), so a run of taken
+  // numbers is passed in one step, and the steps taken are shortened for the
+  // next name: without that, base after base would try every number the
+  // bases before it took.
+  visited_.clear();
+  uint32_t n = counter_.Value(counter) + 1;
   for (;;) {
-    uint32_t n = ++counter_.Value(counter);
-    std::string tail = "~" + std::to_string(n);
+    const std::string tail = "~" + std::to_string(n);
     std::string name = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
     name.resize(std::min<size_t>(name.size(), 8));
-    taken_.Find(KeyOf(name, ext), fresh);
-    if (!fresh) continue;
+    const Key key = KeyOf(name, ext);
+    const size_t slot = taken_.Find(key, fresh);
+    if (!fresh) {
+      visited_.push_back(key);
+      uint32_t next = taken_.Value(slot);  // 0 for a name taken as it was
+      n = next > n ? next : n + 1;
+      continue;
+    }
+    taken_.Value(slot) = n + 1;
+    for (const Key& k : visited_) taken_.Value(taken_.Find(k, fresh)) = n + 1;  // the table may have grown
+    counter_.Value(counter) = n;
     ShortName out;
     out.name_len = static_cast<uint8_t>(name.size());
     std::memcpy(out.name, name.data(), name.size());

@@ -60,8 +60,9 @@ class ShortNames {
     size_t used_ = 0;
   };
   static Key KeyOf(std::string_view name, std::string_view ext);
-  Table taken_;    // every alias given out in the directory
-  Table counter_;  // next number per base and extension
+  Table taken_;    // every alias given out in the directory, with the number to try next
+  Table counter_;  // the last number per base and extension
+  std::vector<Key> visited_;  // taken names a search passed
 };
 
 }  // namespace glimmon::command
