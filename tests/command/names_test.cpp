@@ -1,9 +1,14 @@
 // Odd names on disk: what the directory header and the entry line make of
 // them, and that none of them can pose as a line of the listing as GLIMMON
 // reads it.
+#include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +96,40 @@ TEST(CommandNames, AliasesInOneDirectoryAreUnique) {
   // "report one.txt" "report two.txt" "REPORT~1.TXT"; the exact 8.3 name keeps its alias.
   EXPECT_EQ(aliases, (std::vector<std::string>{"README   TXT", "README~1 TXT", "README~2 TXT",
                                                "REPORT~2 TXT", "REPORT~3 TXT", "REPORT~1 TXT"}));
+}
+
+// Numbered aliases of many names that share their first characters: the
+// numbers of one base run into those of the bases before it (FILE0~10 is
+// FILE00's and FILE01's), as a plain search of the taken names finds them.
+TEST(CommandNames, NumberedAliasesOfSharedBasesAsAPlainSearchGivesThem) {
+  TempDir t(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");  // twelve thousand files, quickly
+  const int kFiles = 12000;  // twelve bases of a thousand names each
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "file%05d.dat", i);
+    MakeFile(t / name, 0);
+  }
+  Outcome run = RunLine("DIR X:\\", t.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> got;
+  for (const auto& l : Lines(run.out))
+    if (l.size() == 39 && l[35] == ':') got.push_back(l.substr(0, 8));
+  std::set<std::string> taken;
+  std::map<std::string, int> last;
+  std::vector<std::string> want;
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "FILE%02d", i / 1000);
+    for (int n = last[name] + 1;; ++n) {
+      std::string tail = "~" + std::to_string(n);
+      std::string alias = std::string(name).substr(0, 8 - tail.size()) + tail;
+      if (taken.insert(alias).second) {
+        last[name] = n;
+        want.push_back(alias);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(got, want);
 }
 
 // Alphabetized as DIR /O:N was, in the locales without a collation of
