@@ -17,6 +17,7 @@ void RunMainSequence(Glimmon& g) {
   DrawScreenFrame(g);
   RunStartUpProbes(g);
   CaptureListing(g);
+  if (g.ListingIncomplete) EndProgram(g);  // no report over a cut listing
   ParseListing(g);
   WriteReport(g);
   MainMenu(g);

@@ -19,6 +19,33 @@ void KeyLoop(Glimmon& g) {
   }
 }
 
+// A prompt that names the problem on a line of its own, in bright white.
+void ProblemPrompt(Glimmon& g, const std::string& message) {
+  Console& con = g.m.console;
+  con.LineEnd();
+  con.Line();
+  con.Colour(15);
+  con.Line(message);
+  con.Colour(7);
+  con.Line();
+  con.Line(kCorrectPrompt);
+  KeyLoop(g);
+}
+
+// The probes' commands write the work file: when it cannot be written in
+// this folder, the user is told so (not that the interpreter is missing,
+// nor, from the empty answer, that the DOS version is too low).
+std::string WorkFileProblem(int error) {
+  std::string number = " (error" + NumberText(error) + ")! ";
+  if (error == kDiskFull) return std::string("The disk is full: the program cannot write ") + kWorkFile + number;
+  return std::string("The program cannot write its work file ") + kWorkFile + " in this folder" + number;
+}
+
+// What a command raises when it cannot create or write its output.
+bool IsWorkFileError(int error) {
+  return error == kPathFileAccessError || error == kDiskFull || error == kDeviceIoError;
+}
+
 void PrinterPrompt(Glimmon& g, const char* message) {
   Console& con = g.m.console;
   con.LineEnd();
@@ -35,15 +62,12 @@ void PrinterPrompt(Glimmon& g, const char* message) {
 RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
   StageScope scope(stage::kMainSequence);  // the recovery's own steps
   Console& con = g.m.console;
+  if ((stage == stage::kVersionCommand || stage == stage::kDriveSelection) && IsWorkFileError(error)) {
+    ProblemPrompt(g, WorkFileProblem(error));
+    return RecoveryAction::Retry;
+  }
   if (stage == stage::kVersionCommand) {
-    con.LineEnd();
-    con.Line();
-    con.Colour(15);
-    con.Line("The program cannot find COMMAND.COM! ");
-    con.Colour(7);
-    con.Line();
-    con.Line(kCorrectPrompt);
-    KeyLoop(g);
+    ProblemPrompt(g, "The program cannot find COMMAND.COM! ");
     return RecoveryAction::Retry;
   }
   g.ErrorCode = static_cast<int16_t>(error);

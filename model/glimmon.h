@@ -26,6 +26,7 @@ struct Glimmon {
   int64_t TreeWidth = 0;       // length of the longest tree line
   int64_t ReportColumns = 0;   // the report's width; see ReportWidth
   int64_t ReportLines = 0;     // lines the report writer wrote
+  bool ListingIncomplete = false;  // the listing command failed: nothing to parse
 
   // The recovery's own.
   std::string LastKey;

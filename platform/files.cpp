@@ -155,6 +155,11 @@ void TextWriter::Close() {
   fd_ = -1;
 }
 
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
 void DeleteFile(const std::string& name) {
   Step([&] {
     if (::unlink(name.c_str()) != 0) RaiseErrno("delete " + name);

@@ -37,6 +37,9 @@ class TextReader {
   bool eof_ = false;
 };
 
+// True when `name` exists (a link counts, whatever it names).
+bool FileExists(const std::string& name);
+
 class TextWriter {
  public:
   // Creates or empties `name` for writing (one step).

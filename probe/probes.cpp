@@ -33,7 +33,7 @@ int Introduce(Glimmon& g) {
 void RunVersionCommand(Glimmon& g) {
   // A failure here is the recovery's "cannot find COMMAND.COM" prompt.
   StageScope scope(stage::kVersionCommand);
-  g.m.interpreter.Run(std::string("VER > ") + kWorkFile);
+  g.m.interpreter.RunInto("VER", kWorkFile);
 }
 
 // The number after the first "Version" that has a non-zero one; 0 when no
@@ -101,10 +101,11 @@ void AskForDrive(Glimmon& g, int start_row, double version, const std::string& v
 // True when the listing of a name that should not exist wrote anything:
 // for a drive that does not exist the command writes nothing.
 bool DriveAnswers(Glimmon& g) {
-  // Emptied first, so that the version lines still in the work file cannot
-  // pass for an answer when the command fails to run or writes no file.
-  TextWriter(kWorkFile).Close();
-  g.m.interpreter.Run("DIR " + g.DriveSpec + "ZQV.XX > " + kWorkFile);
+  // The version lines, or a file left from another run, cannot pass for an
+  // answer: the work file is removed before the command runs.
+  g.m.interpreter.RunInto("DIR " + g.DriveSpec + "ZQV.XX", kWorkFile);
+  // For a drive that does not exist a command may write no file at all.
+  if (!FileExists(kWorkFile)) return false;
   bool found = false;
   std::string line;
   TextReader in(kWorkFile);
@@ -136,7 +137,7 @@ void RunStartUpProbes(Glimmon& g) {
     PlayCue(g, 2);
     con.LineEnd();
     con.Text("I can't find that drive. Try again.");
-    DeleteFile(kWorkFile);
+    if (FileExists(kWorkFile)) DeleteFile(kWorkFile);
     EndProgram(g);
   }
 }

@@ -18,8 +18,15 @@ void CaptureListing(Glimmon& g) {
   // Every directory of the drive from its root, one entry a line, unsorted,
   // hidden and system files included, in the full format with headers and
   // summaries, names as they are.
-  g.m.interpreter.Run("DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l > " +
-                      kWorkFile);
+  g.ListingIncomplete =
+      !g.m.interpreter.RunInto("DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l", kWorkFile);
+  if (g.ListingIncomplete) {
+    // The failure has been reported; what it left is not parsed.
+    con.LineEnd();
+    con.Colour(15);
+    con.Line("The listing of " + g.DriveSpec + " did not complete, so no report was written.");
+    con.Colour(7);
+  }
 }
 
 }  // namespace glimmon

@@ -126,6 +126,12 @@ int BuildBranches(Glimmon& g) {
 
 void ParseListing(Glimmon& g) {
   StageScope scope(stage::kListingParser);
+  if (g.ListingIncomplete) {
+    // Nothing of a listing that did not complete stands in for the drive.
+    g.DirectoryCount = 0;
+    branch::CreateTable(g, 0);
+    return;
+  }
   CountBranches(g);
   if (!branch::CreateTable(g, g.DirectoryCount)) {
     // The table could not be made that large (the failure was reported):

@@ -3,7 +3,9 @@
 
 namespace glimmon {
 
-// Counts and builds the branch table from GLIMMON.TMP, deletes it, and refines the tree.
+// Counts and builds the branch table from GLIMMON.TMP, deletes it, and
+// refines the tree. After a listing that did not complete the table stays
+// empty and nothing is read.
 void ParseListing(Glimmon& g);
 
 }  // namespace glimmon
