@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "batch/batch.h"
 #include "batch/deliver.h"
@@ -26,7 +27,7 @@ constexpr const char* kDriveBinding = "GLIMMON_DRIVE_C";
 
 // A PATH that cannot be listed is refused before anything is written: its
 // report would only say that it holds nothing.
-bool Readable(const std::string& path, std::string& error) {
+bool CanList(const std::string& path, std::string& error) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.IsOpen()) {
     DIR* dir = ::fdopendir(fd.Get());
@@ -42,14 +43,6 @@ bool Readable(const std::string& path, std::string& error) {
   }
   error = "cannot read directory " + path + ": " + std::strerror(errno);
   return false;
-}
-
-std::string Absolute(const std::string& path) {
-  if (path.starts_with("/")) return path;
-  std::string cwd(4096, '\0');
-  if (!::getcwd(cwd.data(), cwd.size())) return path;
-  cwd.resize(std::strlen(cwd.c_str()));
-  return cwd + "/" + path;
 }
 
 // How the paths of --largest begin: the PATH as given (without trailing
@@ -114,11 +107,11 @@ int BatchMain(int argc, char** argv) {
   }
   std::string what = request.path ? *request.path : std::string("drive ") + kDrive;
   if (request.path) {
-    if (!Readable(*request.path, error)) {
+    if (!CanList(*request.path, error)) {
       err.Line(error);
       return kIncomplete;
     }
-    ::setenv(kDriveBinding, Absolute(*request.path).c_str(), 1);
+    ::setenv(kDriveBinding, std::filesystem::absolute(*request.path).c_str(), 1);
   }
   ScratchFolder scratch;
   if (!scratch.Enter(error)) {
