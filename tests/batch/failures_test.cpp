@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/batch/batch_harness.h"
 #include "tests/support/inprocess.h"
+#include "tests/support/pty_harness.h"
 
 namespace glimmon::testing {
 namespace {
@@ -78,6 +81,33 @@ TEST(BatchFailures, AFullStandardOutput) {
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.err, "glimmon: cannot write standard output: No space left on device\n") << args[0];
   }
+}
+
+// A run ended by a signal while its listing runs takes the interpreter and
+// its private folder with it, and writes no report.
+TEST(BatchFailures, ASignalEndsTheListingAndLeavesNothing) {
+  Folders f;
+  fs::path tmp = f.dir.path() / "tmp", pid_file = f.dir.path() / "pid";
+  fs::create_directories(tmp);
+  fs::path script = f.dir.path() / "slow-interpreter";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\necho $$ > \"$PID_FILE.part\" && mv \"$PID_FILE.part\" \"$PID_FILE\"\nexec sleep 60\n";
+  }
+  fs::permissions(script, fs::perms(0755));
+  PtyOptions o;
+  o.args = {"--report", f.drive.string()};
+  o.cwd = f.work.string();
+  o.env = {{"COMSPEC", script.string()}, {"TMPDIR", tmp.string()}, {"PID_FILE", pid_file.string()}};
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitUntil([&] { return fs::exists(pid_file); })) << p.Dump();
+  pid_t child = std::stoi(ReadFile(pid_file));
+  EXPECT_TRUE(fs::exists(tmp) && !fs::is_empty(tmp)) << "the private folder is there while it lists";
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitForExit(), 128 + SIGTERM) << p.Dump();
+  EXPECT_TRUE(p.WaitUntil([&] { return ::kill(child, 0) != 0; })) << "the interpreter outlived the run";
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_FALSE(fs::exists(f.work / "GLIMMON.TXT"));
 }
 
 }  // namespace

@@ -73,5 +73,24 @@ TEST(BatchLargest, WithoutPathStartsAtDriveC) {
   EXPECT_EQ(run.out, "7,000  1  " + drive + "/b/deep/er\n");
 }
 
+// Thirteen names of one file counted it thirteen times; now its bytes count
+// once, at its first name, and every name is a file. A symbolic link is a
+// file of its own length.
+TEST(BatchLargest, AFileWithSeveralNamesCountsOnce) {
+  TempDir dir;
+  fs::path drive = dir.path() / "drive";
+  MakeFile(drive / "a" / "f", 1000);
+  fs::create_directories(drive / "b");
+  fs::create_hard_link(drive / "a" / "f", drive / "b" / "g");
+  fs::create_hard_link(drive / "a" / "f", drive / "b" / "h");
+  fs::create_symlink("../a/f", drive / "b" / "s");
+  BatchOutcome run = RunGlimmon({"--largest", "5", "drive"}, BatchOptions(dir.path()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "1,000  1  drive/a\n"
+            "    6  3  drive/b\n"
+            "    0  0  drive\n");
+}
+
 }  // namespace
 }  // namespace glimmon::testing
