@@ -68,14 +68,14 @@ bool RunStages(Session& session, const Request& request) {
   g.BranchTable.Create(1, 1);
   g.DriveSpec = kDrive;
   CaptureListing(g);
+  // As in the interactive run: no report over a cut listing (one with
+  // directories that could not be read is complete: the run says which).
+  if (g.ListingIncomplete) return false;
   ParseListing(g);
-  // A listing that failed is not a tree to hand on, even in part (one with
-  // directories that could not be read is: the run says which).
-  if (session.ListingFailed()) return false;
   // Every listing has its root: none means the drive was not there or the
   // interpreter listed nothing.
   if (g.DirectoryCount == 0) {
-    session.Failed("the listing of " + session.What() + " holds no directory");
+    if (!session.ParseFailed()) session.Failed("the listing of " + session.What() + " holds no directory");
     return false;
   }
   if (request.mode != Request::Mode::kReport) return true;

@@ -97,21 +97,27 @@ RecoveryAction Session::Recover(int error, int stage) {
   // A write to a file that could not be created, and a read past the end
   // of one that could not be read, follow a failure already on stderr.
   if ((error == kBadFileNumber || error == kInputPastEnd) && failures_ > 0) return RecoveryAction::Skip;
-  // After a failed listing the parse finds no work file, or one cut short;
-  // a listing without a single directory leaves the table no row to preset,
-  // which the run says itself, in words, once the parse is over.
+  // A listing without a single directory leaves the table no row to
+  // preset, which the run says itself, in words, once the parse is over;
+  // and a work file that cannot be read fails every pass over it: the
+  // first failure says it.
   if (stage == stage::kListingParser &&
-      (listing_failed_ || (error == kSubscriptOutOfRange && g_.DirectoryCount == 0))) {
+      (parse_failed_ || (error == kSubscriptOutOfRange && g_.DirectoryCount == 0))) {
     ++failures_;
     return RecoveryAction::Skip;
   }
   switch (stage) {
     case stage::kListingCapture:
-      listing_failed_ = true;
       detail += " (listing " + what_ + ")";
       break;
     case stage::kListingParser:
-      detail += " (reading the listing of " + what_ + ")";
+      parse_failed_ = true;
+      // The work file is the run's own, in its private folder: missing, it
+      // was never written.
+      if (error == kFileNotFound)
+        detail = "the interpreter wrote no listing of " + what_;
+      else
+        detail += " (reading the listing of " + what_ + ")";
       break;
     default:
       break;

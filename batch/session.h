@@ -65,8 +65,8 @@ class Session {
   // Some step failed (its line is on standard error), or the caller said so.
   bool Incomplete() const { return failures_ > 0; }
   int Failures() const { return failures_; }
-  // The listing itself failed: what the parse then meets follows from it.
-  bool ListingFailed() const { return listing_failed_; }
+  // The parse met a failure of its own (its line is written).
+  bool ParseFailed() const { return parse_failed_; }
   void Failed(std::string_view line);
 
  private:
@@ -84,7 +84,7 @@ class Session {
   Machine machine_{console_, interpreter_, clock_, printer_, speaker_};
   Glimmon g_{machine_};
   int failures_ = 0;
-  bool listing_failed_ = false;
+  bool parse_failed_ = false;
   std::string last_;  // the last failure line, so a repeat is not written twice
 };
 

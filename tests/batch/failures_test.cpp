@@ -28,12 +28,20 @@ struct Folders {
   }
 };
 
+// A stand-in interpreter: a shell script of one line.
+std::string Script(const fs::path& path, const std::string& line) {
+  std::ofstream(path) << "#!/bin/sh\n" << line << "\n";
+  fs::permissions(path, fs::perms(0755));
+  return path.string();
+}
+
 TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
   Folders f;
   fs::create_directories(f.dir.path() / "locked");
   fs::permissions(f.dir.path() / "locked", fs::perms(0));
   fs::create_directories(f.dir.path() / "readonly");
   fs::permissions(f.dir.path() / "readonly", fs::perms(0555));
+  const std::string full = Script(f.dir.path() / "full", "exit 4"), silent = Script(f.dir.path() / "silent", "exit 0");
   const std::string drive = f.drive.string(), locked = (f.dir.path() / "locked").string(),
                     readonly_out = (f.dir.path() / "readonly" / "out.txt").string();
   struct Case {
@@ -57,6 +65,11 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
       {{"--report", drive}, false,
        "glimmon: cannot start /nowhere/command: No such file or directory (listing " + drive + ")\n",
        {{"COMSPEC", "/nowhere/command"}}},
+      // Interpreters that fail as glimmon-command reports it, or write nothing.
+      {{"--report", drive}, false, "glimmon: " + full + ": the output device is full (listing " + drive + ")\n",
+       {{"COMSPEC", full}}},
+      {{"--largest", "1", drive}, false, "glimmon: the interpreter wrote no listing of " + drive + "\n",
+       {{"COMSPEC", silent}}},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -89,16 +102,12 @@ TEST(BatchFailures, ASignalEndsTheListingAndLeavesNothing) {
   Folders f;
   fs::path tmp = f.dir.path() / "tmp", pid_file = f.dir.path() / "pid";
   fs::create_directories(tmp);
-  fs::path script = f.dir.path() / "slow-interpreter";
-  {
-    std::ofstream out(script);
-    out << "#!/bin/sh\necho $$ > \"$PID_FILE.part\" && mv \"$PID_FILE.part\" \"$PID_FILE\"\nexec sleep 60\n";
-  }
-  fs::permissions(script, fs::perms(0755));
+  const std::string script =
+      Script(f.dir.path() / "slow", "echo $$ > \"$PID_FILE.part\" && mv \"$PID_FILE.part\" \"$PID_FILE\" && exec sleep 60");
   PtyOptions o;
   o.args = {"--report", f.drive.string()};
   o.cwd = f.work.string();
-  o.env = {{"COMSPEC", script.string()}, {"TMPDIR", tmp.string()}, {"PID_FILE", pid_file.string()}};
+  o.env = {{"COMSPEC", script}, {"TMPDIR", tmp.string()}, {"PID_FILE", pid_file.string()}};
   PtyProgram p(o);
   ASSERT_TRUE(p.WaitUntil([&] { return fs::exists(pid_file); })) << p.Dump();
   pid_t child = std::stoi(ReadFile(pid_file));
