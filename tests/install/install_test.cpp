@@ -90,6 +90,8 @@ TEST_F(Install, ManualPagesRenderWithoutWarnings) {
                           {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(man.status, 0) << page.name << ": " << man.err;
     EXPECT_EQ(man.err, "") << page.name;
+    EXPECT_NE(man.out.find("GLIMMON " GLIMMON_PROJECT_VERSION " "), std::string::npos)
+        << page.name << "(1) does not carry the package's version in its footer";
     for (const std::string& text : page.holds)
       EXPECT_NE(man.out.find(text), std::string::npos) << page.name << "(1) lacks " << text << "\n" << man.out;
   }
