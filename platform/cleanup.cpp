@@ -24,6 +24,11 @@ std::atomic<pid_t> g_owner{0};
 std::atomic<long> g_grace_ms{kChildGrace.count()};
 char g_work_file[4096];  // or empty
 std::atomic<bool> g_child_started{false};
+// Temporary files: a slot is claimed (1) while its name is copied in and
+// published (2); only published names are removed.
+constexpr int kTemporaries = 4;
+char g_temporaries[kTemporaries][4096];
+std::atomic<int> g_temporary_state[kTemporaries];
 
 // The signals the program handles (or ignores), held off while a child is
 // being started and registered, so that no end can come between the two.
@@ -158,12 +163,34 @@ void SetWorkFile(const std::string& name) {
   g_work_file[n] = '\0';
 }
 
+void RemoveAtEnd(const std::string& path) {
+  Arm();
+  if (path.size() >= sizeof g_temporaries[0]) return;
+  for (int i = 0; i < kTemporaries; ++i) {
+    int free = 0;
+    if (!g_temporary_state[i].compare_exchange_strong(free, 1)) continue;
+    std::memcpy(g_temporaries[i], path.c_str(), path.size() + 1);
+    g_temporary_state[i] = 2;
+    return;
+  }
+}
+
+void KeepAtEnd(const std::string& path) {
+  for (int i = 0; i < kTemporaries; ++i)
+    if (g_temporary_state[i].load() == 2 && path == g_temporaries[i]) g_temporary_state[i] = 0;
+}
+
 void CleanUp() {
   if (g_owner.load() != getpid()) return;  // a child of ours, not us
   pid_t groups[kSlots];
   for (int i = 0; i < kSlots; ++i) groups[i] = g_children[i].exchange(0);
   StopGroups(groups, kSlots);
-  if (g_child_started.load() && g_work_file[0]) unlink(g_work_file);  // never follows a link
+  // unlink never follows a link.
+  if (g_child_started.load() && g_work_file[0]) unlink(g_work_file);
+  for (int i = 0; i < kTemporaries; ++i) {
+    int published = 2;
+    if (g_temporary_state[i].compare_exchange_strong(published, 0)) unlink(g_temporaries[i]);
+  }
 }
 
 void SetChildGrace(std::chrono::milliseconds grace) { g_grace_ms = grace.count(); }

@@ -31,7 +31,13 @@ void StopChild(pid_t pid);
 // so that a file this run did not write is left alone.
 void SetWorkFile(const std::string& name);
 
-// Stops every registered child with its group and removes the work file. Only
+// Files this run is writing under a temporary name, removed at the end
+// unless kept (a name, absolute, that no one else uses).
+void RemoveAtEnd(const std::string& path);
+void KeepAtEnd(const std::string& path);
+
+// Stops every registered child with its group and removes the work file
+// and the temporary files. Only
 // the process that registered them acts; async-signal-safe, and done again
 // at exit by itself.
 void CleanUp();

@@ -1,36 +1,86 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "platform/cleanup.h"
 #include "platform/errors.h"
 #include "platform/step.h"
 
 namespace glimmon {
 namespace {
-constexpr size_t kReadBuffer = 1 << 20;
+
+constexpr size_t kReadBuffer = 1 << 20;  // grows for a longer line
 constexpr size_t kWriteBuffer = 1 << 16;
+
+[[noreturn]] void RaiseNotRegular(const std::string& operation) {
+  Raise(kPathFileAccessError, operation + ": not a regular file");
+}
+
+// Fails unless `name` is absent or a regular file (never followed).
+void RequireRegularOrAbsent(const std::string& name, const std::string& operation) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) {
+    if (errno == ENOENT) return;
+    RaiseErrno(operation);
+  }
+  if (!S_ISREG(st.st_mode)) RaiseNotRegular(operation);
+}
+
+// A fresh name beside `name`: ".NAME.xxxxxx" in the same folder, so that
+// the rename stays within one file system.
+std::string FreshName(const std::string& name) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  size_t slash = name.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  unsigned char random[6];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static unsigned counter = 0;
+    unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
+    for (unsigned char& r : random) r = static_cast<unsigned char>(seed >>= 3);
+  }
+  std::string out = folder + "." + base + ".";
+  for (unsigned char r : random) out += kChars[r % (sizeof kChars - 1)];
+  return out;
+}
+
+// The name as the signal-time cleanup needs it, whatever the working
+// folder is by then.
+std::string Absolute(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return name;
+  return std::string(cwd) + "/" + name;
+}
+
 }  // namespace
 
 TextReader::TextReader(std::string name) : name_(std::move(name)) {
   Step([&] {
-    int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseErrno("open " + name_);
-    // Linux opens a directory for reading; as a text file it fails here,
-    // at the opening, not at its first read.
+    const std::string operation = "open " + name_;
+    // Not even opened unless it is a regular file: opening a device can
+    // act on it, and a FIFO can wait for ever.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::lstat(name_.c_str(), &st) != 0) RaiseErrno(operation);
+    if (!S_ISREG(st.st_mode)) RaiseNotRegular(operation);
+    int fd = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) RaiseErrno(operation);
+    // What was opened is checked again: the name may have changed since.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      errno = EISDIR;
-      RaiseErrno("open " + name_);
+      RaiseNotRegular(operation);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
   });
-  if (fd_ >= 0) buffer_ = std::make_unique<char[]>(kReadBuffer);
+  if (fd_ >= 0) buffer_.resize(kReadBuffer);
 }
 
 TextReader::~TextReader() { Close(); }
@@ -44,13 +94,13 @@ void TextReader::Close() {
 bool TextReader::Fill() {
   if (eof_ || fd_ < 0 || failed_) return false;
   if (begin_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == kReadBuffer) return false;  // a line longer than the buffer
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a longer line
   ssize_t n;
-  do n = ::read(fd_, buffer_.get() + end_, kReadBuffer - end_);
+  do n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
   while (n < 0 && errno == EINTR);
   if (n < 0) {
     failed_ = true;
@@ -76,7 +126,7 @@ void TextReader::ReadLine(std::string& line) {
   Step([&] {
     if (fd_ < 0 || failed_) Raise(kInputPastEnd, "read past end of " + name_);
     for (;;) {
-      const char* start = buffer_.get() + begin_;
+      const char* start = buffer_.data() + begin_;
       const void* lf = std::memchr(start, '\n', end_ - begin_);
       if (lf) {
         size_t len = static_cast<const char*>(lf) - start;
@@ -89,9 +139,9 @@ void TextReader::ReadLine(std::string& line) {
       size_t had = end_ - begin_;
       if (!Fill()) {
         if (had == 0 && end_ == begin_) Raise(kInputPastEnd, "read past end of " + name_);
-        // The last line without a line end, or one longer than the buffer.
+        // The last line, without a line end.
         size_t len = end_ - begin_;
-        const char* s = buffer_.get() + begin_;
+        const char* s = buffer_.data() + begin_;
         if (len > 0 && s[len - 1] == '\r') --len;
         line.assign(s, len);
         begin_ = end_;
@@ -103,14 +153,30 @@ void TextReader::ReadLine(std::string& line) {
 
 TextWriter::TextWriter(std::string name) : name_(std::move(name)) {
   Step([&] {
-    int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) RaiseErrno("create " + name_);
-    fd_ = fd;
+    const std::string operation = "create " + name_;
+    RequireRegularOrAbsent(name_, operation);
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+      std::string fresh = FreshName(name_);
+      int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && (errno != EEXIST || attempt == 100)) RaiseErrno(operation);
+      if (fd < 0) continue;
+      fd_ = fd;
+      temporary_ = Absolute(fresh);
+      RemoveAtEnd(temporary_);  // a signal must not leave it behind
+    }
   });
 }
 
-TextWriter::~TextWriter() {
-  if (fd_ >= 0) Close();
+TextWriter::~TextWriter() { Discard(); }
+
+void TextWriter::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  pending_.clear();
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  KeepAtEnd(temporary_);
+  temporary_.clear();
 }
 
 void TextWriter::Drain() {
@@ -119,8 +185,10 @@ void TextWriter::Drain() {
     ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      // What could not be written is abandoned with the step.
+      // What could not be written is abandoned with the step, and with it
+      // the file: Close will not put an incomplete one in place.
       pending_.clear();
+      failed_ = true;
       RaiseErrno("write " + name_);
     }
     done += static_cast<size_t>(n);
@@ -150,9 +218,27 @@ void TextWriter::WriteLine(std::string_view text) {
 void TextWriter::Close() {
   if (fd_ < 0) return;
   Step([&] { Drain(); });
-  pending_.clear();
-  ::close(fd_);
+  int closed = ::close(fd_), err = errno;
   fd_ = -1;
+  if (closed != 0 && !failed_) {
+    failed_ = true;
+    bool reported = false;  // a retry cannot undo it
+    Step([&] {
+      if (std::exchange(reported, true)) return;
+      errno = err;
+      RaiseErrno("write " + name_);
+    });
+  }
+  if (!failed_) {
+    Step([&] {
+      // Only a regular file is replaced; rename never follows a link.
+      RequireRegularOrAbsent(name_, "replace " + name_);
+      if (::rename(temporary_.c_str(), name_.c_str()) != 0) RaiseErrno("replace " + name_);
+      KeepAtEnd(temporary_);
+      temporary_.clear();
+    });
+  }
+  Discard();
 }
 
 bool FileExists(const std::string& name) {

@@ -1,17 +1,22 @@
 // Text files in CR LF lines, in the current directory unless a path is given.
 // Every operation is one step: a failure goes to the recovery, and a skipped
 // step leaves its result as it was.
+//
+// The folder may be shared, so a name is never followed: a symbolic link,
+// FIFO, device or directory of that name fails at the opening (75) and is
+// left as it is; nothing waits on what the name leads to.
 #pragma once
-#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glimmon {
 
 class TextReader {
  public:
-  // Opens `name` for reading (one step). When the opening is skipped the
-  // reader stays closed and reads as an empty file.
+  // Opens `name` for reading (one step); only a regular file opens. When
+  // the opening is skipped the reader stays closed and reads as an empty
+  // file.
   explicit TextReader(std::string name);
   ~TextReader();
   TextReader(const TextReader&) = delete;
@@ -21,8 +26,9 @@ class TextReader {
   // True at the end of the file, and for a reader that is not open or whose
   // read failed: a read loop always comes to an end.
   bool AtEnd();
-  // Reads one line without its CR LF (one step). Past the end it raises
-  // "input past end"; when skipped, `line` keeps its previous content.
+  // Reads one line, of any length, without its CR LF (one step). Past the
+  // end it raises "input past end"; when skipped, `line` keeps its previous
+  // content.
   void ReadLine(std::string& line);
   void Close();
 
@@ -32,7 +38,7 @@ class TextReader {
   std::string name_;
   int fd_ = -1;
   bool failed_ = false;
-  std::unique_ptr<char[]> buffer_;
+  std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
 };
@@ -40,10 +46,15 @@ class TextReader {
 // True when `name` exists (a link counts, whatever it names).
 bool FileExists(const std::string& name);
 
+// Writes a file whole or not at all: the text goes to a fresh file beside
+// `name`, which Close renames over `name` once everything is written. A
+// regular file of that name is replaced; until then it stays as it was.
 class TextWriter {
  public:
-  // Creates or empties `name` for writing (one step).
+  // Creates the fresh file for `name` (one step).
   explicit TextWriter(std::string name);
+  // A writer that was not closed, or whose writing failed, leaves `name`
+  // as it was and removes the fresh file.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -52,15 +63,19 @@ class TextWriter {
   // number", so every write to a file that could not be created is reported.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
-  // Writes out what is buffered and closes (one step).
+  // Writes out what is buffered, closes, and puts the file in place under
+  // its name (one step) unless a write failed.
   void Close();
 
  private:
   void Put(std::string_view bytes);
   void Drain();
+  void Discard();
 
   std::string name_;
+  std::string temporary_;  // the fresh file while it is written
   int fd_ = -1;
+  bool failed_ = false;
   std::string pending_;
 };
 
