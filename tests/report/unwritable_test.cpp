@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,8 +78,20 @@ TEST(UnwritableReport, DirectoryInTheWay) {
   EXPECT_TRUE(std::filesystem::is_directory(ip.dir.path() / "GLIMMON.TXT"));
 }
 
+// Root may write into a read-only folder: as root the test runs itself
+// again as an ordinary user.
+bool RanAsOrdinaryUser() {
+  if (::geteuid() != 0) return false;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string command = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                        std::filesystem::read_symlink("/proc/self/exe").string() + " --gtest_filter=" +
+                        test->test_suite_name() + "." + test->name() + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "as an ordinary user: " << command;
+  return true;
+}
+
 TEST(UnwritableReport, ReadOnlyFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+  if (RanAsOrdinaryUser()) return;
   InProcess ip;
   std::filesystem::permissions(ip.dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::vector<Failure> failures = WriteRecordingFailures(ip);
