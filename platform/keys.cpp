@@ -100,6 +100,37 @@ const KeySequence* FindWithoutModifier(const ControlSequence& seq) {
   return Find(plain);
 }
 
+// The DOS scan codes of Alt with a letter or digit: the rows of the PC
+// keyboard. Alt with anything else reads as no key.
+char AltScan(char c) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr char kRowStart[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r)
+    if (size_t at = kRows[r].find(c); at != std::string_view::npos) return static_cast<char>(kRowStart[r] + at);
+  if (c >= '1' && c <= '9') return static_cast<char>(120 + (c - '1'));
+  if (c == '0') return static_cast<char>(129);
+  if (c == '-') return static_cast<char>(130);
+  if (c == '=') return static_cast<char>(131);
+  return 0;
+}
+
+DecodedKey DecodeTyped(std::string_view input, bool delay_passed);
+
+// ESC and a character that came with it: the terminal's Alt key. It is one
+// key, never ESC and then the character (ESC would end a prompt).
+DecodedKey DecodeAlt(std::string_view input, bool delay_passed) {
+  auto c = static_cast<unsigned char>(input[1]);
+  if (c >= 0x80) {  // with a character beyond ASCII: dropped whole
+    DecodedKey rest = DecodeTyped(input.substr(1), delay_passed);
+    if (rest.match == KeyMatch::kPartial) return rest;
+    return NotThis(1 + rest.length);
+  }
+  char scan_code = c >= 0x20 && c < 0x7F ? AltScan(static_cast<char>(c)) : 0;
+  if (scan_code == 0) return NotThis(2);
+  return Complete(ExtendedKey(scan_code), 2);
+}
+
 DecodedKey DecodeEscape(std::string_view input, bool delay_passed) {
   if (input.size() == 1) return EscOrWait(delay_passed);
   bool prefix_of_some = false;
@@ -109,7 +140,8 @@ DecodedKey DecodeEscape(std::string_view input, bool delay_passed) {
     if (entry.bytes.substr(0, input.size()) == input) prefix_of_some = true;
   }
   if (prefix_of_some) return EscOrWait(delay_passed);
-  if (input[1] != '[' && input[1] != 'O') return Complete("\x1b", 1);  // ESC, then a key
+  if (input[1] == kEsc) return Complete("\x1b", 1);  // ESC, then ESC or a sequence
+  if (input[1] != '[' && input[1] != 'O') return DecodeAlt(input, delay_passed);
   // An unknown sequence is swallowed whole: it must never read as ESC
   // followed by letters, which the program would take as typed text.
   size_t start = 2;

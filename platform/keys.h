@@ -34,8 +34,10 @@ struct DecodedKey {
 
 // Decodes the first key in `input`. `delay_passed` says that no byte has
 // arrived for kEscapeDelayMs: a sequence still unfinished then is taken
-// apart (its ESC becomes the ESC key) instead of waited for. Empty input
-// is kPartial.
+// apart (its ESC becomes the ESC key) instead of waited for. ESC and a
+// character that came with it are one key, the terminal's Alt: Alt with a
+// letter or digit reads as its DOS extended key, with anything else as no
+// key. Empty input is kPartial.
 DecodedKey DecodeKey(std::string_view input, bool delay_passed);
 
 }  // namespace glimmon

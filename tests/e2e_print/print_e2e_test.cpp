@@ -140,13 +140,14 @@ TEST(PrintingInTheTerminal, TheTestPageIsDatedAtTheMomentOfPrinting) {
 }
 
 // Keys typed ahead are taken one per printed line: two letters, then ESC
-// (a letter after it, so the terminal need not wait to tell it from a
-// cursor key), stop the printing after the third line.
+// (alone: ESC with a character after it is the Alt key), stop the printing
+// after the third line.
 TEST(PrintingInTheTerminal, KeysTypedAheadDelayTheStopByOneLineEach) {
   PrintSession s(3, "printer.out");
   ASSERT_TRUE(s.ready) << s.p().Dump();
-  s.p().Type("g\rab\x1bz");
+  s.p().Type("g\rab\x1b");
   ASSERT_TRUE(s.p().WaitForText("Printing has been killed!")) << s.p().Dump();
+  s.p().Type("z");
   std::vector<std::string> lines = s.ReportLines();
   ASSERT_GT(lines.size(), 3u);
   std::string expected;

@@ -67,6 +67,28 @@ TEST(StartUpProbesInTheTerminal, RowsOfTheDialogue) {
             (std::vector<std::string>{"/C VER > GLIMMON.TMP", "/C DIR Q:ZQV.XX > GLIMMON.TMP"}));
 }
 
+// Alt with a letter (ESC and the letter together) is one key that the
+// answer ignores; a lone ESC still clears the typed answer at once.
+TEST(StartUpProbesInTheTerminal, AltWithALetterLeavesTheTypedAnswerAndALoneEscClearsIt) {
+  TempDir dir;
+  FixtureInterpreter interpreter(dir.path() / "interp", "\r\nMS-DOS Version 6.22\r\n\r\n");
+  PtyOptions o = Options(dir);
+  o.env.emplace_back("COMSPEC", interpreter.Path());
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
+  p.Type("d");
+  ASSERT_TRUE(WaitForRow(p, 17, kPrompt + " d")) << p.Dump();
+  p.Press(NamedKey::kEsc);
+  ASSERT_TRUE(WaitForRow(p, 17, kPrompt)) << "a lone ESC clears the answer\n" << p.Dump();
+  p.Type("q");
+  p.Type("\x1bx");  // Alt+x
+  p.Type("\r");
+  ASSERT_TRUE(p.WaitForText(kNotFound, 20)) << p.Dump();
+  EXPECT_EQ(p.RowText(19), "Looking for drive Q:") << "the answer survived Alt+x";
+  EXPECT_EQ(p.RowText(17), kPrompt + " q");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+}
+
 // The bundled interpreter, with C: on a small folder and Q: unmapped.
 PtyOptions BundledInterpreter(const TempDir& dir) {
   fs::create_directories(dir.path() / "drive" / "DOCS");

@@ -50,9 +50,10 @@ TEST(RecoveryInTheTerminal, EscAtThePromptEndsWithStatusZeroAndKeepsTheWorkFile)
   dir.Write("GLIMMON.TMP", "left from an earlier run\r\n");
   PtyProgram p(Options(dir, dir.path() / "missing.sh"));
   ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
-  p.Type("x");  // other keys do nothing, nor do Ctrl+\ and Ctrl+Z
+  p.Type("x");  // other keys do nothing, nor do Ctrl+\, Ctrl+Z and Alt+x
   p.Press(NamedKey::kUp);
   p.Type("\x1c\x1a");
+  p.Type("\x1bx");
   p.Settle(std::chrono::milliseconds(200));
   EXPECT_FALSE(p.Exited());
   p.Press(NamedKey::kEsc);
