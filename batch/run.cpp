@@ -45,8 +45,8 @@ bool CanList(const std::string& path, std::string& error) {
   return false;
 }
 
-// How the paths of --largest begin: the PATH as given (without trailing
-// slashes), else the folder drive C: is bound to.
+// How the paths of --largest and of failure lines begin: the PATH as given
+// (without trailing slashes), else the folder drive C: is bound to.
 std::string RootName(const Request& request) {
   std::string root;
   if (request.path) {
@@ -118,7 +118,7 @@ int BatchMain(int argc, char** argv) {
     err.Line(error);
     return kIncomplete;
   }
-  Session session(err, what);
+  Session session(err, what, RootName(request));
   bool complete = RunStages(session, request);
   if (!scratch.Leave(error)) {
     session.Failed(error);

@@ -72,9 +72,32 @@ void ProgressDisplay::Show(const Screen& screen, bool urgent) {
   err_.Progress(row);
 }
 
-Session::Session(Stderr& err, std::string what)
-    : err_(err), what_(std::move(what)), printer_(std::make_unique<NoPrinterPort>()) {
+Session::Session(Stderr& err, std::string what, std::string root)
+    : err_(err), what_(std::move(what)), root_(std::move(root)), printer_(std::make_unique<NoPrinterPort>()) {
   ArmRecovery([this](int error, int stage) { return Recover(error, stage); });
+  interpreter_.ListenToErrors([this](std::string_view line) { InterpreterError(line); });
+}
+
+// glimmon-command reports each directory it cannot read as "Cannot read
+// directory C:\PATH: reason" (and still lists it, empty): the report is
+// then incomplete. The DOS path is written as the folder's own path.
+void Session::InterpreterError(std::string_view line) {
+  constexpr std::string_view kMark = "Cannot read directory ";
+  if (!line.starts_with(kMark)) return;  // not a failure the protocol names
+  line.remove_prefix(kMark.size());
+  size_t reason = line.rfind(": ");
+  std::string_view dos = line.substr(0, reason), why = reason == std::string_view::npos ? "" : line.substr(reason);
+  if (dos.size() >= 2 && dos[1] == ':') dos.remove_prefix(2);
+  std::string path = root_;
+  for (char c : Cp437ToUtf8(dos)) {
+    if (c != '\\') {
+      path += c;
+    } else if (path.empty() || path.back() != '/') {
+      path += '/';
+    }
+  }
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  Failed("cannot read directory " + path + std::string(why));
 }
 
 Session::~Session() {

@@ -57,8 +57,9 @@ class SilentSpeaker : public Speaker {
 
 class Session {
  public:
-  // `what` names the listed folder in failure lines.
-  Session(Stderr& err, std::string what);
+  // `what` names the listed folder in failure lines; `root` is how the
+  // paths below it are written (the listing's drive C: stands for it).
+  Session(Stderr& err, std::string what, std::string root);
   ~Session();
   Glimmon& g() { return g_; }
   const std::string& What() const { return what_; }
@@ -71,9 +72,10 @@ class Session {
 
  private:
   RecoveryAction Recover(int error, int stage);
+  void InterpreterError(std::string_view line);
 
   Stderr& err_;
-  std::string what_;
+  std::string what_, root_;
   ProgressDisplay display_{err_};
   NoKeys keys_;
   Console console_{display_, keys_};

@@ -135,7 +135,34 @@ std::string Interpreter::Path() {
   return dir + "glimmon-command";
 }
 
-void Interpreter::RunOnce(const std::string& command_line, CommandWatch* watch) {
+namespace {
+
+// A run's own watch, with every stderr line also handed to the listener.
+class ListenedWatch : public CommandWatch {
+ public:
+  ListenedWatch(CommandWatch* watch, const std::function<void(std::string_view)>& listener)
+      : watch_(watch), listener_(listener) {}
+  void Started() override {
+    if (watch_) watch_->Started();
+  }
+  void Running(bool ended) override {
+    if (watch_) watch_->Running(ended);
+  }
+  void ErrorLine(std::string_view line) override {
+    listener_(line);
+    if (watch_) watch_->ErrorLine(line);
+  }
+
+ private:
+  CommandWatch* watch_;
+  const std::function<void(std::string_view)>& listener_;
+};
+
+}  // namespace
+
+void Interpreter::RunOnce(const std::string& command_line, CommandWatch* own_watch) {
+  ListenedWatch listened(own_watch, listener_);
+  CommandWatch* watch = listener_ ? &listened : own_watch;
   std::string path = Path();
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) RaiseErrno("pipe for " + path);

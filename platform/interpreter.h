@@ -47,12 +47,16 @@ class Interpreter {
   bool RunInto(const std::string& command, const std::string& output, CommandWatch* watch = nullptr);
   // The interpreter that Run starts.
   static std::string Path();
+  // Every line a command writes on its stderr also goes to `listener`,
+  // whatever watch its run has: a run without a terminal reports them.
+  void ListenToErrors(std::function<void(std::string_view)> listener) { listener_ = std::move(listener); }
 
  private:
   void RunOnce(const std::string& command_line, CommandWatch* watch);
 
   std::function<void()> before_run_;
   std::function<void(bool)> waiting_;
+  std::function<void(std::string_view)> listener_;
 };
 
 }  // namespace glimmon

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/batch/batch_harness.h"
 #include "tests/support/inprocess.h"
@@ -94,6 +98,37 @@ TEST(BatchFailures, AFullStandardOutput) {
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.err, "glimmon: cannot write standard output: No space left on device\n") << args[0];
   }
+}
+
+// Directories that cannot be read are named, each on a line of its own
+// with its path below PATH, and make the status 1; the report and the
+// ranking are still written, the directories in them as empty.
+TEST(BatchFailures, UnreadableDirectoriesAreNamedAndTheRestWritten) {
+  Folders f;
+  fs::create_directories(f.drive / "a" / "secret");
+  fs::create_directories(f.drive / "caf\u00e9" / "locked");
+  fs::permissions(f.drive, fs::perms(0755));
+  fs::permissions(f.drive / "a" / "secret", fs::perms(0));
+  fs::permissions(f.drive / "caf\u00e9" / "locked", fs::perms(0));
+  const std::string drive = f.drive.string();
+  const std::vector<std::string> lines = {
+      "glimmon: cannot read directory " + drive + "/a/secret: Permission denied",
+      "glimmon: cannot read directory " + drive + "/caf\u00e9/locked: Permission denied"};
+  auto sorted = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  BatchOutcome report = RunGlimmon({"--report", drive}, BatchOptions(f.work).AsNobody());
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(sorted(report.err), lines);
+  EXPECT_NE(ReadFile(f.work / "GLIMMON.TXT").find("secret"), std::string::npos);
+  BatchOutcome largest = RunGlimmon({"--largest", "1", drive}, BatchOptions(f.work).AsNobody());
+  EXPECT_EQ(largest.status, 1);
+  EXPECT_EQ(sorted(largest.err), lines);
+  EXPECT_EQ(largest.out, "100  1  " + drive + "/a\n");
 }
 
 // A run ended by a signal while its listing runs takes the interpreter and
