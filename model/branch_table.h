@@ -12,15 +12,15 @@
 
 namespace glimmon::branch {
 
-// Row 0.
+// Row 0. Three columns: a row costs three cells, the same for every row.
 inline constexpr int kVolumeLine = 0;
 inline constexpr int kSerialLine = 1;
-inline constexpr int kTotals = 4;       // size field, later its report form
+inline constexpr int kTotals = 2;       // size field, later its report form
 // Directory rows.
-inline constexpr int kName = 3;         // "C:\" for the root
-inline constexpr int kSize = 4;         // size field, later its report form
-inline constexpr int kTreeLine = 5;
-inline constexpr int kLastColumn = 5;
+inline constexpr int kName = 0;         // "C:\" for the root
+inline constexpr int kTreeLine = 1;
+inline constexpr int kSize = 2;         // size field, later its report form
+inline constexpr int kLastColumn = 2;
 
 // The directory rows 1..DirectoryCount, counted in whole numbers.
 inline auto DirectoryRows(const Glimmon& g) {

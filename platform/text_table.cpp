@@ -1,60 +1,118 @@
 #include "platform/text_table.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/errors.h"
 #include "platform/step.h"
 
 namespace glimmon {
+namespace {
+// Rows are bounded by memory only: today's drives hold far more than
+// 32,767 directories, one row each.
+constexpr long kMostRows = 100'000'000;
+}  // namespace
 
 void TextTable::Create(double last_row, double last_column) {
   Step([&] {
     long r = std::lround(last_row), c = std::lround(last_column);
-    // Rows are bounded by memory only: today's drives hold far more than
-    // 32,767 directories, one row each.
-    if (r < 0 || c < 0 || r > 100'000'000 || c > 32767)
+    if (r < 0 || c < 0 || r > kMostRows || c > 32767)
       Raise(kSubscriptOutOfRange, "table bounds " + std::to_string(r) + "," + std::to_string(c));
-    std::vector<Span> fresh;
-    try {
-      fresh.resize(static_cast<size_t>(r + 1) * static_cast<size_t>(c + 1));
-    } catch (const std::bad_alloc&) {
+    chunks_.clear();
+    blocks_.clear();
+    long_.clear();
+    used_ = kBlock;
+    rows_ = 0;
+    columns_ = static_cast<int>(c + 1);
+    if (!Resized(r)) {
+      columns_ = 0;
       Raise(kOutOfMemory, "table of " + std::to_string(r + 1) + " rows");
     }
-    cells_.swap(fresh);
-    std::string().swap(arena_);
-    rows_ = static_cast<int>(r + 1);
-    columns_ = static_cast<int>(c + 1);
   });
 }
 
-bool TextTable::Index(double row, double column, size_t& at) const {
+// Adds or drops chunks for rows 0..last_row; false when memory ran out
+// (the table is then as it was).
+bool TextTable::Resized(long last_row) {
+  size_t rows = static_cast<size_t>(last_row + 1);
+  size_t chunk_cells = kChunkRows * static_cast<size_t>(columns_);
+  size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
+  const size_t had = chunks_.size();
+  try {
+    while (chunks_.size() < chunks) chunks_.push_back(std::make_unique<Span[]>(chunk_cells));
+  } catch (const std::bad_alloc&) {
+    chunks_.resize(had);
+    return false;
+  }
+  chunks_.resize(chunks);
+  // Rows dropped from the last chunk are empty again if they come back.
+  if (rows % kChunkRows != 0 && !chunks_.empty()) {
+    Span* last = chunks_.back().get();
+    std::fill(last + (rows % kChunkRows) * static_cast<size_t>(columns_), last + chunk_cells, Span{});
+  }
+  rows_ = static_cast<int>(rows);
+  return true;
+}
+
+void TextTable::Resize(double last_row) {
+  Step([&] {
+    long r = std::lround(last_row);
+    if (r < 0 || r > kMostRows || columns_ == 0)
+      Raise(kSubscriptOutOfRange, "table bounds " + std::to_string(r));
+    if (!Resized(r)) Raise(kOutOfMemory, "table of " + std::to_string(r + 1) + " rows");
+  });
+}
+
+bool TextTable::Index(double row, double column, Span*& cell) const {
   return Step([&] {
     long r = std::lround(row), c = std::lround(column);
     if (r < 0 || c < 0 || r >= rows_ || c >= columns_)
       Raise(kSubscriptOutOfRange, "table element " + std::to_string(r) + "," + std::to_string(c));
-    at = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+    size_t at = static_cast<size_t>(r);
+    cell = &chunks_[at / kChunkRows][(at % kChunkRows) * static_cast<size_t>(columns_) + static_cast<size_t>(c)];
   });
 }
 
+char* TextTable::Place(const Span& span) const {
+  if (span.length & kLong) return const_cast<char*>(long_[span.offset].data());
+  return blocks_[span.offset / kBlock].get() + span.offset % kBlock;
+}
+
 std::string TextTable::Get(double row, double column) const {
-  size_t at;
-  if (!Index(row, column, at)) return {};
-  return arena_.substr(cells_[at].offset, cells_[at].length);
+  Span* cell;
+  if (!Index(row, column, cell) || cell->length == 0) return {};
+  return std::string(Place(*cell), cell->length & ~kLong);
 }
 
 void TextTable::Set(double row, double column, std::string_view text) {
-  size_t at;
-  if (!Index(row, column, at)) return;
-  Span& cell = cells_[at];
-  if (cell.length == text.size()) {
-    arena_.replace(cell.offset, cell.length, text);
+  Span* cell;
+  if (!Index(row, column, cell)) return;
+  if ((cell->length & ~kLong) == text.size()) {
+    if (!text.empty()) std::memcpy(Place(*cell), text.data(), text.size());
     return;
   }
   Step([&] {
-    if (arena_.size() + text.size() > UINT32_MAX) Raise(kOutOfStringSpace, "table texts");
-    cell.offset = static_cast<uint32_t>(arena_.size());
-    cell.length = static_cast<uint32_t>(text.size());
-    arena_.append(text);
+    if (text.size() > kBlock) {
+      if (long_.size() >= UINT32_MAX || text.size() >= kLong) Raise(kOutOfStringSpace, "table texts");
+      long_.emplace_back(text);
+      *cell = {static_cast<uint32_t>(long_.size() - 1), static_cast<uint32_t>(text.size()) | kLong};
+      return;
+    }
+    if (used_ + text.size() > kBlock) {
+      // The offsets of the blocks reach 4 GiB, as one arena's did.
+      if ((blocks_.size() + 1) * kBlock > UINT32_MAX) Raise(kOutOfStringSpace, "table texts");
+      try {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+      } catch (const std::bad_alloc&) {
+        Raise(kOutOfStringSpace, "table texts");
+      }
+      used_ = 0;
+    }
+    size_t offset = (blocks_.size() - 1) * kBlock + used_;
+    std::memcpy(blocks_.back().get() + used_, text.data(), text.size());
+    used_ += text.size();
+    *cell = {static_cast<uint32_t>(offset), static_cast<uint32_t>(text.size())};
   });
 }
 

@@ -4,6 +4,7 @@
 // (a read then gives the empty text).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,24 +18,37 @@ class TextTable {
 
   // Discards the contents; every element empty again.
   void Create(double last_row, double last_column);
+  // Makes `last_row` the last row and keeps the rows that stay; new rows
+  // are empty. The table grows without moving what it holds.
+  void Resize(double last_row);
   std::string Get(double row, double column) const;
   void Set(double row, double column, std::string_view text);
   int LastRow() const { return rows_ - 1; }
   int LastColumn() const { return columns_ - 1; }
 
  private:
-  bool Index(double row, double column, size_t& at) const;
-
-  // Texts live in one arena; a cell is its offset and length there. A
-  // table of a hundred thousand rows then costs a few bytes a cell instead
-  // of a string object each. A text replaced by one of the same length is
-  // overwritten in place (the tree passes do that for every row and level).
+  // Texts live in blocks of an arena; a cell is its place and length
+  // there. A table of a hundred thousand rows then costs a few bytes a
+  // cell instead of a string object each, and neither the cells nor the
+  // arena are ever copied to grow. A text replaced by one of the same
+  // length is overwritten in place (the tree passes do that for every row
+  // and level).
   struct Span {
-    uint32_t offset = 0, length = 0;
+    uint32_t offset = 0, length = 0;  // a long text: its index in `long_`, kLong set in length
   };
+  static constexpr uint32_t kLong = 0x80000000u;
+  static constexpr size_t kChunkRows = 1024;
+  static constexpr size_t kBlock = 256 * 1024;
+
+  bool Index(double row, double column, Span*& cell) const;
+  bool Resized(long last_row);
+  char* Place(const Span& span) const;
+
   int rows_ = 0, columns_ = 0;
-  std::vector<Span> cells_;
-  std::string arena_;
+  std::vector<std::unique_ptr<Span[]>> chunks_;  // kChunkRows rows each
+  std::vector<std::unique_ptr<char[]>> blocks_;  // kBlock bytes each
+  size_t used_ = 0;                              // of the last block
+  std::vector<std::string> long_;                // texts longer than a block
 };
 
 }  // namespace glimmon

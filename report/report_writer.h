@@ -4,7 +4,7 @@
 namespace glimmon {
 
 // Writes GLIMMON.TXT from the branch table, rewrites the size fields of
-// column 4 into their report form and keeps the report's width
+// branch::kSize into their report form and keeps the report's width
 // (ReportWidth) and its number of lines (ReportLines). Shows its progress,
 // then "Finished!" and cue 1.
 void WriteReport(Glimmon& g);

@@ -52,3 +52,35 @@ TEST(TextTable, TakesARowForEachOfAHundredThousandDirectories) {
 
 }  // namespace
 }  // namespace glimmon
+
+namespace glimmon {
+namespace {
+
+TEST(TextTable, GrowsAndShrinksKeepingItsRowsAndTakesTextsOfAnyLength) {
+  testing::InProcess p;
+  p.Run([](Glimmon&) {
+    TextTable t(0, 2);
+    const std::string long_text(300'000, 'L');  // longer than a block of the arena
+    for (int r = 1; r <= 5000; ++r) {
+      t.Resize(r);
+      t.Set(r, 1, "row " + std::to_string(r));
+    }
+    t.Set(2500, 2, long_text);
+    EXPECT_EQ(t.LastRow(), 5000);
+    EXPECT_EQ(t.Get(1, 1), "row 1");
+    EXPECT_EQ(t.Get(4999, 1), "row 4999");
+    EXPECT_EQ(t.Get(2500, 2), long_text);
+    t.Set(2500, 2, std::string(300'000, 'M'));  // same length: in place
+    EXPECT_EQ(t.Get(2500, 2), std::string(300'000, 'M'));
+    t.Resize(3000);
+    EXPECT_EQ(t.LastRow(), 3000);
+    t.Resize(4000);
+    EXPECT_EQ(t.Get(3000, 1), "row 3000");
+    EXPECT_EQ(t.Get(3001, 1), "") << "a row that comes back is empty";
+    EXPECT_EQ(t.Get(4000, 0), "");
+  });
+  EXPECT_EQ(p.Row(1), "") << "no error";
+}
+
+}  // namespace
+}  // namespace glimmon

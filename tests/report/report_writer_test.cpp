@@ -99,7 +99,7 @@ Drive ZeroDirectories() {
   return d;
 }
 
-// A listing without a totals line: row 0, column 4 stays empty.
+// A listing without a totals line: the totals of row 0 stay empty.
 Drive NoTotals(const std::string& dos_bytes) {
   Drive d;
   d.has_totals = false;
@@ -129,7 +129,7 @@ TEST_P(WholeReport, MatchesExpectedFileAndStoresItsLayout) {
   Glimmon& g = ip.g;
   EXPECT_EQ(ReportWidth(g), c.report_width);
   EXPECT_EQ(g.ReportLines, static_cast<int64_t>(Lines(report).size()));
-  // Column 4 now holds each row's number field: the end of its line.
+  // The size column now holds each row's number field: the end of its line.
   std::vector<std::string> lines = Lines(report);
   for (size_t r = 1; r <= c.drive.branches.size() && 6 + r < lines.size(); ++r) {
     std::string field = g.BranchTable.Get(static_cast<int64_t>(r), branch::kSize);
