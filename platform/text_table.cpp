@@ -33,11 +33,12 @@ void TextTable::Create(double last_row, double last_column) {
 }
 
 // Adds or drops chunks for rows 0..last_row; false when memory ran out
-// (the table is then as it was).
+// (the table is then as it was). Rows dropped are emptied, so that rows
+// that come back are empty; rows in a fresh chunk already are.
 bool TextTable::Resized(long last_row) {
-  size_t rows = static_cast<size_t>(last_row + 1);
-  size_t chunk_cells = kChunkRows * static_cast<size_t>(columns_);
-  size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
+  const size_t rows = static_cast<size_t>(last_row + 1), had_rows = static_cast<size_t>(rows_);
+  const size_t columns = static_cast<size_t>(columns_), chunk_cells = kChunkRows * columns;
+  const size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
   const size_t had = chunks_.size();
   try {
     while (chunks_.size() < chunks) chunks_.push_back(std::make_unique<Span[]>(chunk_cells));
@@ -45,12 +46,9 @@ bool TextTable::Resized(long last_row) {
     chunks_.resize(had);
     return false;
   }
+  for (size_t r = rows; r < had_rows && r / kChunkRows < chunks; ++r)
+    std::fill_n(&chunks_[r / kChunkRows][(r % kChunkRows) * columns], columns, Span{});
   chunks_.resize(chunks);
-  // Rows dropped from the last chunk are empty again if they come back.
-  if (rows % kChunkRows != 0 && !chunks_.empty()) {
-    Span* last = chunks_.back().get();
-    std::fill(last + (rows % kChunkRows) * static_cast<size_t>(columns_), last + chunk_cells, Span{});
-  }
   rows_ = static_cast<int>(rows);
   return true;
 }
@@ -83,6 +81,12 @@ std::string TextTable::Get(double row, double column) const {
   Span* cell;
   if (!Index(row, column, cell) || cell->length == 0) return {};
   return std::string(Place(*cell), cell->length & ~kLong);
+}
+
+std::span<char> TextTable::Chars(double row, double column) {
+  Span* cell;
+  if (!Index(row, column, cell) || cell->length == 0) return {};
+  return {Place(*cell), cell->length & ~kLong};
 }
 
 void TextTable::Set(double row, double column, std::string_view text) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ class TextTable {
   void Resize(double last_row);
   std::string Get(double row, double column) const;
   void Set(double row, double column, std::string_view text);
+  // The characters of a cell, to change in place (its length stays); empty
+  // for an empty cell or one outside the bounds (which raises as Get does).
+  std::span<char> Chars(double row, double column);
   int LastRow() const { return rows_ - 1; }
   int LastColumn() const { return columns_ - 1; }
 

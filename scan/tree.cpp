@@ -21,17 +21,17 @@ constexpr char kLastMark = kCorner;   // └ starts a last branch
 constexpr char kBarMark = kVertical;  // │ a bar that may hang below it
 constexpr size_t kSlot = 4;
 
-// The tree lines of all rows end to end in one text, so that passes B and
-// C work on plain characters, level by level, without a table access each.
+// The tree lines of all rows, changed in place in the table, so that
+// passes B and C work on plain characters, level by level, without a
+// table access each.
 struct Lines {
-  std::vector<int> depth;     // by row; row 0 unused
-  std::vector<size_t> start;  // where each row's line starts; one more at the end
-  std::string text;
+  std::vector<int> depth;    // by row; row 0 unused
+  std::vector<char*> start;  // where each row's line starts in the table
 
   size_t Rows() const { return depth.size() - 1; }
   // The first character of slot `level` (counted from 1) of `row`; only
   // drawn slots (level <= depth) are asked for.
-  char* Slot(size_t row, int level) { return text.data() + start[row] + static_cast<size_t>(level - 1) * kSlot; }
+  char* Slot(size_t row, int level) { return start[row] + static_cast<size_t>(level - 1) * kSlot; }
   // A piece replaces the slot's characters; the line keeps its length.
   void Place(size_t row, int level, std::string_view piece) {
     std::copy(piece.begin(), piece.end(), Slot(row, level));
@@ -39,28 +39,22 @@ struct Lines {
 };
 
 // Pass A: every slot filled, then the name; TreeWidth the longest line.
-// The lines go into the table at once at their final length (the finished
-// ones overwrite them in place), and are then gathered for the next passes.
+// The lines go into the table at once at their final length; the next
+// passes change their characters there.
 void LayOut(Glimmon& g, Lines& lines) {
-  size_t rows = lines.Rows(), total = 0;
+  size_t rows = lines.Rows();
   std::string line;
+  lines.start.assign(rows + 1, nullptr);
   for (size_t r = 1; r <= rows; ++r) {
     line.assign(static_cast<size_t>(lines.depth[r]) * kSlot, kFiller);
     line += g.BranchTable.Get(r, branch::kName);
     g.BranchTable.Set(r, branch::kTreeLine, line);
-    total += line.size();
     g.TreeWidth = std::max(g.TreeWidth, static_cast<int64_t>(line.size()));
-  }
-  lines.start.assign(rows + 2, 0);
-  lines.text.reserve(total);
-  for (size_t r = 1; r <= rows; ++r) {
-    lines.start[r] = lines.text.size();
-    line = g.BranchTable.Get(r, branch::kTreeLine);
+    std::span<char> stored = g.BranchTable.Chars(r, branch::kTreeLine);
+    lines.start[r] = stored.data();
     // A line the table could not take is left undrawn rather than drawn short.
-    if (line.size() < static_cast<size_t>(lines.depth[r]) * kSlot) lines.depth[r] = 0;
-    lines.text += line;
+    if (stored.size() < static_cast<size_t>(lines.depth[r]) * kSlot) lines.depth[r] = 0;
   }
-  lines.start[rows + 1] = lines.text.size();
 }
 
 // Pass B, per level from the deepest up, rows bottom to top: the row's own
@@ -119,9 +113,6 @@ void RefineTree(Glimmon& g, int deepest) {
   LayOut(g, lines);
   DrawConnectors(lines, levels);
   ClearBelowLast(lines, levels);
-  for (size_t r = 1; r <= rows; ++r)
-    g.BranchTable.Set(r, branch::kTreeLine,
-                      std::string_view(lines.text).substr(lines.start[r], lines.start[r + 1] - lines.start[r]));
 }
 
 }  // namespace glimmon
