@@ -1,9 +1,67 @@
 #include "scan/capture.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "flow/flow.h"
-#include "scan/listing.h"
+#include "platform/follow.h"
+#include "scan/builder.h"
 
 namespace glimmon {
+namespace {
+
+// What glimmon-command writes on stderr for each directory it cannot read.
+constexpr std::string_view kUnreadMark = "Cannot read directory ";
+
+// Follows the work file while the interpreter writes it: its lines go
+// through the building pass at once, and the row shows the directories
+// listed so far behind "Reading directories".
+class ListingWatch : public CommandWatch {
+ public:
+  explicit ListingWatch(Glimmon& g) : g_(g), row_(g.m.console.Row()), col_(g.m.console.Col()) {}
+
+  void Started() override {
+    file_.Restart();
+    builder_.emplace(g_, ListingBuilder::Table::kGrowing);
+    g_.UnreadDirectories = 0;
+  }
+  void Running(bool ended) override {
+    if (!builder_) return;
+    {
+      StageScope scope(stage::kListingParser);  // a failure of the parse is the parser's
+      auto feed = [&](std::string_view line) { builder_->Line(line); };
+      if (ended) {
+        file_.ReadRest(feed);
+        builder_->Finish();
+      } else {
+        file_.ReadLines(feed);
+      }
+    }
+    Show(builder_->Rows());
+  }
+  void ErrorLine(std::string_view line) override {
+    if (line.substr(0, kUnreadMark.size()) == kUnreadMark) ++g_.UnreadDirectories;
+  }
+
+ private:
+  void Show(int64_t count) {
+    if (count == shown_) return;
+    shown_ = count;
+    Console& con = g_.m.console;
+    con.Locate(row_, col_);
+    con.Text(NumberItem(count));
+    con.Flush();  // while the command runs nothing else brings it to the terminal
+  }
+
+  Glimmon& g_;
+  int row_, col_;
+  int64_t shown_ = -1;
+  GrowingFile file_{kWorkFile};
+  std::optional<ListingBuilder> builder_;
+};
+
+}  // namespace
 
 void CaptureListing(Glimmon& g) {
   StageScope scope(stage::kListingCapture);
@@ -18,13 +76,22 @@ void CaptureListing(Glimmon& g) {
   // Every directory of the drive from its root, one entry a line, unsorted,
   // hidden and system files included, in the full format with headers and
   // summaries, names as they are.
-  g.ListingIncomplete =
-      !g.m.interpreter.RunInto("DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l", kWorkFile);
+  ListingWatch watch(g);
+  g.ListingIncomplete = !g.m.interpreter.RunInto(
+      "DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l", kWorkFile, &watch);
+  g.ListingRead = !g.ListingIncomplete;
   if (g.ListingIncomplete) {
     // The failure has been reported; what it left is not parsed.
+    g.DirectoryCount = 0;
     con.LineEnd();
     con.Colour(15);
     con.Line("The listing of " + g.DriveSpec + " did not complete, so no report was written.");
+    con.Colour(7);
+    return;
+  }
+  if (g.UnreadDirectories > 0) {
+    con.Colour(15);
+    con.Text(" (" + std::to_string(g.UnreadDirectories) + " could not be read)");
     con.Colour(7);
   }
 }

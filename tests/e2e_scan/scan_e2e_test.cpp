@@ -65,8 +65,9 @@ void ExpectScanLines(const PtyProgram& p) {
   EXPECT_EQ(p.RowText(5), kNote) << p.Dump();
   EXPECT_EQ(p.Foreground(5, 1), 15);
   EXPECT_EQ(p.RowText(6), "");
-  EXPECT_EQ(p.RowText(7), "       Reading directories");
-  // The final counts as number displays, a blank before the digits.
+  // The final counts as number displays, a blank before the digits; the
+  // directories listed equal the branches counted.
+  EXPECT_EQ(p.RowText(7), "       Reading directories  1234") << p.Dump();
   EXPECT_EQ(p.RowText(8), "       Counting branches: 1234") << p.Dump();
   EXPECT_EQ(p.RowText(9), "       Building the tree: 1234") << p.Dump();
   EXPECT_EQ(p.RowText(10), "       Refining the tree...");

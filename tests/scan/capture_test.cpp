@@ -30,10 +30,10 @@ TEST(ListingCapture, ShowsTheNoteAndHasTheListingWrittenIntoTheWorkFile) {
   EXPECT_EQ(p.Row(5), "NOTE: `Reading directories' can take more than a minute on a large hard disk.");
   EXPECT_EQ(p.At(5, 1).fg, 15);
   EXPECT_EQ(p.Row(6), "");
-  EXPECT_EQ(p.Row(7), "       Reading directories");
+  EXPECT_EQ(p.Row(7), "       Reading directories  1");
   EXPECT_EQ(p.At(7, 8).fg, 7);
   EXPECT_EQ(p.console.Row(), 7);
-  EXPECT_EQ(p.console.Col(), 28) << "the line stays open behind its blank";
+  EXPECT_EQ(p.console.Col(), 31) << "the line stays open behind the count's blank";
   EXPECT_EQ(p.console.screen().Foreground(), 7);
   EXPECT_EQ(p.Row(1).empty(), false) << "the frame stays";
 }

@@ -1,0 +1,83 @@
+#include "platform/follow.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/step.h"
+
+namespace glimmon {
+namespace {
+constexpr size_t kChunk = 1 << 16;
+}  // namespace
+
+bool GrowingFile::Open() {
+  if (fd_.IsOpen()) return true;
+  if (refused_) return false;
+  Fd fd(::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.IsOpen()) {
+    if (errno == ENOENT) return false;  // not written yet
+    refused_ = true;
+    RaiseErrno("open " + name_);
+  }
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    refused_ = true;
+    Raise(kPathFileAccessError, name_ + " is not a file this run's command wrote");
+  }
+  fd_ = std::move(fd);
+  return true;
+}
+
+void GrowingFile::Split(const LineSink& sink, bool rest) {
+  size_t begin = 0;
+  for (;;) {
+    size_t lf = pending_.find('\n', begin);
+    if (lf == std::string::npos) break;
+    size_t len = lf - begin;
+    if (len > 0 && pending_[begin + len - 1] == '\r') --len;
+    sink(std::string_view(pending_).substr(begin, len));
+    begin = lf + 1;
+  }
+  pending_.erase(0, begin);
+  if (rest && !pending_.empty()) {
+    size_t len = pending_.size();
+    if (pending_[len - 1] == '\r') --len;
+    sink(std::string_view(pending_).substr(0, len));
+    pending_.clear();
+  }
+}
+
+void GrowingFile::ReadLines(const LineSink& sink) {
+  Step([&] {
+    if (!Open()) return;
+    for (;;) {
+      size_t had = pending_.size();
+      pending_.resize(had + kChunk);
+      ssize_t n;
+      do n = ::read(fd_.Get(), pending_.data() + had, kChunk);
+      while (n < 0 && errno == EINTR);
+      pending_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+      if (n < 0) RaiseErrno("read " + name_);
+      if (n == 0) break;
+      Split(sink, false);
+    }
+  });
+}
+
+void GrowingFile::ReadRest(const LineSink& sink) {
+  ReadLines(sink);
+  Split(sink, true);
+}
+
+void GrowingFile::Restart() {
+  fd_.Reset();
+  pending_.clear();
+  refused_ = false;
+}
+
+}  // namespace glimmon

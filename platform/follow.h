@@ -1,0 +1,38 @@
+// Reads a text file while another process writes it: the lines complete so
+// far, then, once the writer has ended, the rest. The file is only opened
+// when it is a regular file of this user (never through a link, never a
+// FIFO or a device); until then it reads as nothing yet.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "fd/fd.h"
+
+namespace glimmon {
+
+class GrowingFile {
+ public:
+  using LineSink = std::function<void(std::string_view)>;
+  explicit GrowingFile(std::string name) : name_(std::move(name)) {}
+
+  // Hands each line completed since the last call to `sink`, without its
+  // CR LF (one step). Lines are split as TextReader splits them.
+  void ReadLines(const LineSink& sink);
+  // The writer has ended: the rest, a last line without a line end too.
+  void ReadRest(const LineSink& sink);
+  // Starts again from nothing (a new writer, a new file).
+  void Restart();
+  bool Opened() const { return fd_.IsOpen(); }
+
+ private:
+  bool Open();
+  void Split(const LineSink& sink, bool rest);
+
+  std::string name_;
+  Fd fd_;
+  std::string pending_;  // read, not yet handed on
+  bool refused_ = false;
+};
+
+}  // namespace glimmon

@@ -1,0 +1,89 @@
+#include "scan/builder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/branch_table.h"
+#include "scan/listing.h"
+
+namespace glimmon {
+
+using listing::Kind;
+
+ListingBuilder::ListingBuilder(Glimmon& g, Table table) : g_(g), table_(table) {
+  if (table_ == Table::kGrowing) {
+    g_.DirectoryCount = 0;
+    branch::CreateTable(g_, 0);
+  } else {
+    g_.BranchTable.Set(1, branch::kSize, branch::kEmptySizeField);
+  }
+}
+
+void ListingBuilder::OpenRow(std::string_view header) {
+  directory_files_ = 0;
+  depth_ = listing::Backslashes(header);
+  deepest_ = std::max(deepest_, depth_);
+  if (depth_ >= 1) g_.BranchTable.Set(row_, branch::kName, listing::BranchName(header));
+  if (row_ == 1) {  // the root: depth 0, named after the drive
+    depth_ = 0;
+    g_.BranchTable.Set(row_, branch::kName, g_.DriveSpec + "\\");
+  }
+  branch::SetDepth(g_, row_, depth_);
+}
+
+bool ListingBuilder::Line(std::string_view line) {
+  if (failed_) return false;
+  if (totals_next_) {
+    // The drive's summary follows the grand total at once and meets no
+    // rule itself.
+    totals_next_ = false;
+    branch::SetCounts(g_, 0, listing::SummaryBytes(line), drive_files_);
+    return true;
+  }
+  TextTable& table = g_.BranchTable;
+  switch (listing::KindOf(line)) {
+    case Kind::kVolume:
+      table.Set(0, branch::kVolumeLine, line);  // a later one replaces it
+      return true;
+    case Kind::kSerial:
+      table.Set(0, branch::kSerialLine, line);
+      return true;
+    case Kind::kHeader:
+      if (table_ == Table::kCounted && row_ >= g_.DirectoryCount) return false;
+      if (table_ == Table::kGrowing) {
+        table.Resize(static_cast<double>(row_ + 1));
+        if (table.LastRow() != row_ + 1) {
+          failed_ = true;  // reported; the pass ends as for a table that could not be made
+          return false;
+        }
+        g_.Depths.resize(static_cast<size_t>(row_) + 2, 0);
+        g_.DirectoryCount = row_ + 1;
+        if (row_ == 0) table.Set(1, branch::kSize, branch::kEmptySizeField);
+      }
+      row_ += 1;
+      OpenRow(line);
+      if (on_row) on_row(row_);
+      return true;
+    case Kind::kOther:
+      break;
+  }
+  if (listing::IsFileEntry(line)) {
+    ++directory_files_;
+    ++drive_files_;
+  }
+  if (listing::IsSummary(line)) branch::SetCounts(g_, row_, listing::SummaryBytes(line), directory_files_);
+  if (listing::IsGrandTotal(line)) totals_next_ = true;
+  return true;
+}
+
+void ListingBuilder::Finish() {
+  // A listing that ends at its grand total leaves the drive's bytes blank.
+  if (totals_next_) branch::SetCounts(g_, 0, "", drive_files_);
+  totals_next_ = false;
+  if (failed_) {
+    g_.DirectoryCount = 0;
+    branch::CreateTable(g_, 0);
+  }
+}
+
+}  // namespace glimmon

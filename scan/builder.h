@@ -1,0 +1,42 @@
+// The building pass of the parser, one line at a time, so that it can run
+// over a finished work file or behind the interpreter while it writes one.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "model/glimmon.h"
+
+namespace glimmon {
+
+class ListingBuilder {
+ public:
+  enum class Table {
+    kCounted,  // made beforehand for DirectoryCount rows; a header beyond them ends the pass
+    kGrowing,  // grows by a row for each header; DirectoryCount follows it
+  };
+  ListingBuilder(Glimmon& g, Table table);
+  // One line of the listing, its line end removed. False when the pass
+  // must end: a header beyond the counted rows has no row to go to.
+  bool Line(std::string_view line);
+  // The end of the listing.
+  void Finish();
+  int64_t Rows() const { return row_; }  // headers placed so far
+  int Deepest() const { return deepest_; }
+  // Called after each header with the rows placed so far.
+  std::function<void(int64_t)> on_row;
+
+ private:
+  void OpenRow(std::string_view header);
+
+  Glimmon& g_;
+  Table table_;
+  int64_t row_ = 0;  // the current row: headers read so far
+  int depth_ = 0;
+  int deepest_ = 0;  // handed to the tree refinement
+  int64_t directory_files_ = 0, drive_files_ = 0;
+  bool totals_next_ = false;  // the line after the grand total holds the drive's totals
+  bool failed_ = false;       // the table could not grow
+};
+
+}  // namespace glimmon
