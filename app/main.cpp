@@ -44,8 +44,10 @@ int main(int argc, char** argv) {
     fatal = e.what();
     status = kFatalStatus;
   }
+  // The last screen (the credits, or the reason for the end) is drawn
+  // whole before the last sound is waited out.
+  console.Flush();
   speaker->Wait();
-  console.Flush();  // the last screen, the credits say, must be drawn whole
   terminal->Close(&console.screen());
   if (!fatal.empty()) std::fprintf(stderr, "glimmon: %s\n", fatal.c_str());
   return status;

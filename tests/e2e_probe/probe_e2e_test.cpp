@@ -89,6 +89,25 @@ TEST(StartUpProbesInTheTerminal, AltWithALetterLeavesTheTypedAnswerAndALoneEscCl
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
 }
 
+// The text written before the end is on the terminal while the program
+// still sounds its last cue, not only once the cue is over.
+TEST(StartUpProbesInTheTerminal, TheLastTextShowsBeforeTheLastCueIsOver) {
+  TempDir dir;
+  FixtureInterpreter interpreter(dir.path() / "interp", "\r\nMS-DOS Version 6.22\r\n\r\n");
+  PtyOptions o = Options(dir);
+  o.env = {{"GLIMMON_SOUND", "bell"}, {"COMSPEC", interpreter.Path()}};  // cue 2 lasts 0.44 s
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
+  p.Type("q\r");
+  ASSERT_TRUE(p.WaitForText(kNotFound, 20)) << p.Dump();
+  auto shown = std::chrono::steady_clock::now();
+  EXPECT_FALSE(p.Exited()) << "the text came only with the end";
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  // Drawn only at the end, the text would come a few milliseconds before it.
+  EXPECT_GT(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(150))
+      << "the text waited for the cue";
+}
+
 // The bundled interpreter, with C: on a small folder and Q: unmapped.
 PtyOptions BundledInterpreter(const TempDir& dir) {
   fs::create_directories(dir.path() / "drive" / "DOCS");
