@@ -2,11 +2,13 @@
 // error naming what failed, and an exit status that is not 0.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +131,35 @@ TEST(BatchFailures, UnreadableDirectoriesAreNamedAndTheRestWritten) {
   EXPECT_EQ(largest.status, 1);
   EXPECT_EQ(sorted(largest.err), lines);
   EXPECT_EQ(largest.out, "100  1  " + drive + "/a\n");
+}
+
+// GLIMMON.TXT is written here by the interactive run's own rules: never
+// through a link, never into a FIFO or device planted under its name.
+TEST(BatchFailures, APlantedReportNameIsLeftAlone) {
+  Folders f;
+  const fs::path report = f.work / "GLIMMON.TXT", victim = f.dir.path() / "victim";
+  std::ofstream(victim) << "keep me";
+  struct Plant {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Plant plants[] = {
+      {"a link to a file", [&] { fs::create_symlink(victim, report); }},
+      {"a dangling link", [&] { fs::create_symlink(f.dir.path() / "nowhere", report); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(report.c_str(), 0644), 0); }},
+      {"a link to /dev/null", [&] { fs::create_symlink("/dev/null", report); }},
+  };
+  for (const Plant& plant : plants) {
+    fs::remove(report);
+    plant.make();
+    BatchOutcome run = RunGlimmon({"--report", f.drive.string()}, BatchOptions(f.work));
+    EXPECT_EQ(run.status, 1) << plant.what;
+    EXPECT_TRUE(run.err.starts_with("glimmon: cannot create GLIMMON.TXT: ")) << plant.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << plant.what << ": " << run.err;
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(report))) << plant.what << ": replaced";
+  }
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_FALSE(fs::exists(f.dir.path() / "nowhere"));
 }
 
 // A run ended by a signal while its listing runs takes the interpreter and
