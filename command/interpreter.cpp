@@ -1,5 +1,6 @@
 #include "command/interpreter.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -120,6 +121,12 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
 }
 
 int InterpreterMain(int argc, char** argv) {
+  // Blocks are made by the workers and freed by the writer: with an arena
+  // per thread, each kept the room of the widest blocks it ever made (26 MB
+  // on a whole root file system instead of 16). Large blocks go back to the
+  // system at once.
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
   std::setlocale(LC_COLLATE, "");
   tzset();
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write failure
