@@ -117,6 +117,9 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
       status = status::kFailed;
     }
   }
+  // Some file systems report a failed write only when the file is closed.
+  if (target.IsOpen() && close(target.Release()) != 0 && status == status::kOk)
+    status = WriteFailure(errno);
   return status;
 }
 
