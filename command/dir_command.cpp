@@ -141,7 +141,8 @@ int RunDir(std::string_view arguments, int out_fd) {
 
   uint64_t printed = 0;
   const bool all = config.pattern.MatchesAll();
-  WalkTotals totals = Walk(config, start, WalkThreads(), [&](DirNode& node) {
+  config.threads = WalkThreads();
+  WalkTotals totals = Walk(config, start, config.threads, [&](DirNode& node) {
     if (!node.error.empty()) {
       out.Flush();
       WriteError(node.error);

@@ -1,7 +1,8 @@
+// Listing one directory: opened from its parent (or along its path), read,
+// sorted, its aliases made, formatted, and its subdirectories noted.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,14 +16,6 @@
 
 namespace glimmon::command {
 namespace {
-
-struct Dirent64 {
-  uint64_t d_ino;
-  int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
-};
 
 constexpr size_t kDentsBuffer = 64 * 1024;
 constexpr size_t kKeptEntries = 1024;
@@ -131,74 +124,6 @@ Fd Lister::Open(DirNode& node, int& error) {
   for (const DirNode* at = &node; at->parent; at = at->parent.get()) names.push_back(&at->name);
   std::reverse(names.begin(), names.end());
   return descriptors_.OpenAlong(names, node.dev, node.ino, error);
-}
-
-bool Lister::Read(DirNode& node, int& error) {
-  const bool all = config_.pattern.MatchesAll();
-  entries_.clear();
-  dir_ids_.clear();
-  link_ids_.clear();
-  names_.clear();
-  for (;;) {
-    long got = syscall(SYS_getdents64, node.fd.Get(), dents_.data(), dents_.size());
-    if (got == 0) return true;
-    if (got < 0) {
-      error = errno;
-      // A drive root that may be searched but not read is held by an
-      // O_PATH descriptor, which cannot be read: it is unreadable.
-      if (error == EBADF) error = EACCES;
-      return false;
-    }
-    for (long at = 0; at < got;) {
-      const auto* d = reinterpret_cast<const Dirent64*>(dents_.data() + at);
-      at += d->d_reclen;
-      const char* name = d->d_name;
-      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      size_t len = std::strlen(name);
-      Entry e;
-      e.name_at = static_cast<uint32_t>(names_.size());
-      const char* dot = std::strrchr(name, '.');
-      size_t lead = std::strspn(name, ".");
-      e.ext_at = e.name_at + static_cast<uint32_t>(dot && dot - name >= static_cast<long>(lead)
-                                                       ? dot - name + 1
-                                                       : len);
-      // An entry the pattern leaves out needs no stat unless the walk may
-      // enter it; it still takes part in the aliases of its neighbours.
-      if (!all && !config_.pattern.Matches(name) &&
-          !(config_.options.recurse && (d->d_type == DT_DIR || d->d_type == DT_UNKNOWN))) {
-        names_.append(name, len + 1);
-        e.mode = 0;
-        e.mtime_ns = 0;
-        e.size = 0;
-        e.mtime = 0;
-        entries_.push_back(e);
-        continue;
-      }
-      struct stat st;
-      if (fstatat(node.fd.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == EACCES) {  // a directory we may read but not search
-          error = errno;
-          return false;
-        }
-        continue;  // vanished since it was read
-      }
-      names_.append(name, len + 1);
-      e.mode = st.st_mode;
-      if (S_ISDIR(st.st_mode)) {
-        e.size = dir_ids_.size();
-        dir_ids_.push_back({st.st_dev, st.st_ino});
-      } else {
-        e.size = static_cast<uint64_t>(st.st_size);
-        if (st.st_nlink > 1) {
-          e.mode |= kLinked;
-          link_ids_.push_back({static_cast<uint32_t>(entries_.size()), st.st_ino});
-        }
-      }
-      e.mtime = st.st_mtim.tv_sec;
-      e.mtime_ns = static_cast<uint32_t>(st.st_mtim.tv_nsec);
-      entries_.push_back(e);
-    }
-  }
 }
 
 void Lister::SortByName() {

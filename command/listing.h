@@ -1,6 +1,7 @@
 // One directory of a listing: what the walk knows of it before it is read,
 // and the block of listing text it becomes.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -29,6 +30,7 @@ struct ListingConfig {
   Format format = Format::kFull;
   char drive = 'C';
   dev_t device = 0;         // the listing stays on this file system
+  unsigned threads = 1;     // processors a listing may use
   bool dos_order = true;    // C, POSIX, C.UTF-8: ASCII letters folded, then bytes
 };
 
@@ -103,7 +105,8 @@ class Lister {
     dev_t dev;
     ino_t ino;
   };
-  static constexpr uint32_t kLinked = 1u << 16;  // beyond every mode bit
+  static constexpr uint32_t kLinked = 1u << 16;   // beyond every mode bit
+  static constexpr uint32_t kToStat = 1u << 17;   // a wide directory's entry before its stat
   struct LinkId {
     uint32_t entry;
     ino_t ino;
@@ -111,6 +114,8 @@ class Lister {
   static uint64_t SizeOf(const Entry& e);
   Fd Open(DirNode& node, int& error);
   bool Read(DirNode& node, int& error);
+  void Take(size_t index, const struct stat& st);
+  bool StatInParallel(int fd, size_t from, int& error);
   void SortByName();
   void Sort();
   void NameAliases();

@@ -109,5 +109,33 @@ TEST(CommandLimits, FewDescriptorsStillListEveryDirectory) {
   }
 }
 
+// Past 16,384 entries the rest of a directory is looked at by several
+// threads; the listing is what one thread makes, for every kind of entry
+// and with a pattern that leaves entries out.
+TEST(CommandLimits, AWideDirectoryListsAsWhenLookedAtOneByOne) {
+  TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");
+  for (int i = 0; i < 20000; ++i) {
+    std::string name = t / ("f" + std::to_string(i) + (i % 3 ? ".txt" : ".dat"));
+    if (i % 997 == 5) {
+      MakeDir(name);
+      MakeFile(name + "/inside", static_cast<uint64_t>(i));
+    } else if (i % 1009 == 7) {
+      ASSERT_EQ(link((t / "f1.txt").c_str(), name.c_str()), 0);
+    } else if (i % 1013 == 9) {
+      MakeSymlink("nowhere", name);
+    } else {
+      MakeFile(name, static_cast<uint64_t>(i % 4096));
+    }
+  }
+  for (const std::string line : {"DIR X:\\ /S /A", "DIR X:\\*.TXT /S", "DIR X:\\ /S /B /O-S"}) {
+    Outcome one = RunLine(line, t.path(), WithEnv("GLIMMON_COMMAND_THREADS", "1"));
+    Outcome many = RunLine(line, t.path(), WithEnv("GLIMMON_COMMAND_THREADS", "8"));
+    ASSERT_EQ(one.status, 0) << line << one.err;
+    ASSERT_EQ(many.status, 0) << line << many.err;
+    EXPECT_EQ(WithoutFreeLine(many.out), WithoutFreeLine(one.out)) << line;
+    EXPECT_NE(one.out.find("19999"), std::string::npos) << line;  // the last name made
+  }
+}
+
 }  // namespace
 }  // namespace glimmon::command::testing
