@@ -114,7 +114,18 @@ class Lister {
   static uint64_t SizeOf(const Entry& e);
   Fd Open(DirNode& node, int& error);
   bool Read(DirNode& node, int& error);
-  void Take(size_t index, const struct stat& st);
+  // What a stat tells, kept small: a directory of a million entries is listed too.
+  struct Stat {
+    uint32_t mode;  // 0: vanished
+    uint32_t mtime_ns;
+    uint64_t size;
+    int64_t mtime;
+    dev_t dev;
+    ino_t ino;
+    bool linked;
+  };
+  static Stat StatOf(const struct stat& st);
+  void Take(size_t index, const Stat& st);
   bool StatInParallel(int fd, size_t from, int& error);
   void SortByName();
   void Sort();

@@ -92,40 +92,35 @@ bool Lister::Read(DirNode& node, int& error) {
       }
       names_.append(name, len + 1);
       entries_.push_back(e);
-      Take(entries_.size() - 1, st);
+      Take(entries_.size() - 1, StatOf(st));
     }
   }
   return deferred == SIZE_MAX || StatInParallel(node.fd.Get(), deferred, error);
 }
 
-void Lister::Take(size_t index, const struct stat& st) {
+Lister::Stat Lister::StatOf(const struct stat& st) {
+  return {st.st_mode, static_cast<uint32_t>(st.st_mtim.tv_nsec), static_cast<uint64_t>(st.st_size),
+          st.st_mtim.tv_sec, st.st_dev, st.st_ino, st.st_nlink > 1};
+}
+
+void Lister::Take(size_t index, const Stat& st) {
   Entry& e = entries_[index];
-  e.mode = st.st_mode;
-  if (S_ISDIR(st.st_mode)) {
+  e.mode = st.mode;
+  if (S_ISDIR(st.mode)) {
     e.size = dir_ids_.size();
-    dir_ids_.push_back({st.st_dev, st.st_ino});
+    dir_ids_.push_back({st.dev, st.ino});
   } else {
-    e.size = static_cast<uint64_t>(st.st_size);
-    if (st.st_nlink > 1) {
+    e.size = st.size;
+    if (st.linked) {
       e.mode |= kLinked;
-      link_ids_.push_back({static_cast<uint32_t>(index), st.st_ino});
+      link_ids_.push_back({static_cast<uint32_t>(index), st.ino});
     }
   }
-  e.mtime = st.st_mtim.tv_sec;
-  e.mtime_ns = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  e.mtime = st.mtime;
+  e.mtime_ns = st.mtime_ns;
 }
 
 bool Lister::StatInParallel(int fd, size_t from, int& error) {
-  // What a stat tells, kept small: a directory of a million entries is listed too.
-  struct Stat {
-    uint32_t mode;  // 0: vanished
-    uint32_t mtime_ns;
-    uint64_t size;
-    int64_t mtime;
-    dev_t dev;
-    ino_t ino;
-    bool linked;
-  };
   const size_t n = entries_.size() - from;
   std::vector<Stat> stats(n);
   std::atomic<size_t> next{0};
@@ -142,8 +137,7 @@ bool Lister::StatInParallel(int fd, size_t from, int& error) {
           if (errno == EACCES) denied.store(true);
           continue;
         }
-        out = {st.st_mode, static_cast<uint32_t>(st.st_mtim.tv_nsec), static_cast<uint64_t>(st.st_size),
-               st.st_mtim.tv_sec, st.st_dev, st.st_ino, st.st_nlink > 1};
+        out = StatOf(st);
       }
     }
   };
@@ -165,21 +159,7 @@ bool Lister::StatInParallel(int fd, size_t from, int& error) {
     }
     if (st.mode == 0) continue;  // vanished since it was read
     entries_[kept] = entries_[from + i];
-    Entry& e = entries_[kept];
-    e.mode = st.mode;
-    if (S_ISDIR(st.mode)) {
-      e.size = dir_ids_.size();
-      dir_ids_.push_back({st.dev, st.ino});
-    } else {
-      e.size = st.size;
-      if (st.linked) {
-        e.mode |= kLinked;
-        link_ids_.push_back({static_cast<uint32_t>(kept), st.ino});
-      }
-    }
-    e.mtime = st.mtime;
-    e.mtime_ns = st.mtime_ns;
-    ++kept;
+    Take(kept++, st);
   }
   entries_.resize(kept);
   return true;
