@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   Interpreter interpreter([&] { console.Flush(); }, [&](bool on) { terminal->Interruptible(on); });
   SystemClock clock;
   Printer printer(OpenPrinterPort());
+  printer.NeverInto(kReportFile);
   auto speaker = OpenSpeaker(*terminal);
   Machine machine{console, interpreter, clock, printer, *speaker};
   Glimmon g(machine);

@@ -67,6 +67,12 @@ class PathPort : public PrinterPort {
       int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (create_ ? O_CREAT : 0);
       fd_ = ::open(path_.c_str(), flags, 0666);
       if (fd_ < 0) RaisePrinter(errno, "open " + path_);
+      struct stat bound, forbidden;
+      if (!never_into_.empty() && ::fstat(fd_, &bound) == 0 && ::stat(never_into_.c_str(), &forbidden) == 0 &&
+          bound.st_dev == forbidden.st_dev && bound.st_ino == forbidden.st_ino) {
+        Drop();
+        Raise(kDeviceFault, "the printer " + path_ + " is " + never_into_ + " itself");
+      }
     }
     try {
       WriteAll(fd_, bytes, path_, patience_);

@@ -22,9 +22,13 @@ class PrinterPort {
   virtual void EndJob() {}
   // Tests shorten the patience so that a stall costs milliseconds.
   void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
+  // A file the port must never write into, under whatever name it is bound
+  // (the report: printing it into itself would feed on itself): a fault.
+  void NeverInto(std::string name) { never_into_ = std::move(name); }
 
  protected:
   std::chrono::milliseconds patience_ = kPrinterPatience;
+  std::string never_into_;
 };
 
 // The port named by GLIMMON_PRINTER: a device or file path, or "|command"
@@ -49,6 +53,7 @@ class Printer {
   void EndJob();
   int Column() const { return column_; }
   void SetPatience(std::chrono::milliseconds patience) { port_->SetPatience(patience); }
+  void NeverInto(std::string name) { port_->NeverInto(std::move(name)); }
 
  private:
   void Send(std::string_view text, bool line_end);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tests/present_print/print_fixture.h"
@@ -84,6 +85,26 @@ TEST_F(PrinterFault, EscAtThePromptEndsWithStatusZeroWhateverWasPrinting) {
     EXPECT_EQ(RunPrintMenu(p), 0);
     ExpectPrompt(p, c.message, WindowText(p));
     EXPECT_TRUE(p.dir.Exists("GLIMMON.TXT"));
+  }
+}
+
+// A printer bound to the report itself (by its name or through a link)
+// would print the report into itself: a printer problem, and the report
+// stays as it was.
+TEST_F(PrinterFault, APrinterThatIsTheReportItselfIsAPrinterProblem) {
+  for (const char* binding : {"GLIMMON.TXT", "report.lnk"}) {
+    for (const char* keys : {"g\r", "test\r"}) {
+      SCOPED_TRACE(std::string(binding) + " " + keys);
+      InProcess p(binding);
+      const std::string report = ReportFixture("small.txt");
+      PlaceReport(p, report, 58);
+      std::filesystem::create_symlink("GLIMMON.TXT", "report.lnk");
+      p.keys.Type(keys);
+      p.keys.Esc();
+      EXPECT_EQ(RunPrintMenu(p), 0);
+      ExpectPrompt(p, "Printer problem!", WindowText(p));
+      EXPECT_TRUE(p.dir.Read("GLIMMON.TXT") == report) << "the report is unchanged";
+    }
   }
 }
 

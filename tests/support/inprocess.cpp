@@ -81,9 +81,14 @@ bool ScriptedKeys::Waiting(int wait_ms) {
   return !keys_.empty();
 }
 
-InProcess::InProcess() : printer(OpenPrinterPort((dir.path() / "printer.out").string())) {}
+// The printer never writes into the report, as the program binds it.
+InProcess::InProcess() : printer(OpenPrinterPort((dir.path() / "printer.out").string())) {
+  printer.NeverInto(kReportFile);
+}
 
-InProcess::InProcess(const std::string& printer_binding) : printer(OpenPrinterPort(printer_binding)) {}
+InProcess::InProcess(const std::string& printer_binding) : printer(OpenPrinterPort(printer_binding)) {
+  printer.NeverInto(kReportFile);
+}
 
 InProcess::~InProcess() { ArmRecovery({}); }
 
