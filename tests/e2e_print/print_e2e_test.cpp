@@ -2,7 +2,9 @@
 // tree through the bundled interpreter, and the test enters the print menu
 // and reads what reached the printer binding.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -161,29 +163,77 @@ TEST(PrintingInTheTerminal, KeysTypedAheadDelayTheStopByOneLineEach) {
   EXPECT_EQ(s.p().WaitForExit(), 0);
 }
 
+// A printer that reads only when told to: a process that holds the FIFO
+// open for reading (and for writing, so that it never meets an end of file
+// between printouts) and, once told to go, copies what arrives into a file.
+class SlowFifoPrinter {
+ public:
+  SlowFifoPrinter(const std::string& fifo, const std::string& file) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    const char* fifo_name = fifo.c_str();
+    const char* file_name = file.c_str();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int in = ::open(fifo_name, O_RDONLY | O_NONBLOCK);
+      int keep = ::open(fifo_name, O_WRONLY);
+      int out = ::open(file_name, O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (in < 0 || keep < 0 || out < 0) ::_exit(1);
+      ::fcntl(in, F_SETFL, 0);
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(1);
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;)
+        if (::write(out, buffer, static_cast<size_t>(n)) != n) ::_exit(1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char c;
+    opened_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;  // it has the FIFO open
+    ::close(ready[0]);
+    go_ = go[1];
+  }
+  ~SlowFifoPrinter() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (go_ >= 0) ::close(go_);
+  }
+  bool Opened() const { return opened_; }
+  void Go() {
+    char c = 'g';
+    EXPECT_EQ(::write(go_, &c, 1), 1);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool opened_ = false;
+};
+
 // ESC pressed while a long report prints: what went out is the start of
 // the full printout, cut after a whole line, then the kill line.
 TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
-  // A printer that takes its time: a FIFO whose reader waits a second
-  // before it reads, so the report (well over a pipe's 64 KiB) is still
-  // being sent when ESC arrives.
+  // The report (well over a pipe's 64 KiB) is still being sent when ESC
+  // arrives, because the printer reads nothing until after it.
   TempDir out;
   const std::string fifo = (out.path() / "lp").string(), file = (out.path() / "printer.out").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto slow_reader = [&] {
-    std::string cmd = "sh -c '(sleep 1; cat) < \"" + fifo + "\" >> \"" + file + "\"' &";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  };
   PrintSession s(3000, fifo);
   ASSERT_TRUE(s.ready) << s.p().Dump();
-  slow_reader();
-  s.p().Settle(std::chrono::milliseconds(100));  // the reader has the FIFO open
-  s.p().Type("g\r");
-  ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
   std::string full;
-  for (int i = 0; i < 100 && (full.empty() || full.back() != '\f'); ++i) {
-    s.p().Settle(std::chrono::milliseconds(50));
-    full = out.Read("printer.out");
+  {
+    SlowFifoPrinter printer(fifo, file);
+    ASSERT_TRUE(printer.Opened());
+    printer.Go();
+    s.p().Type("g\r");
+    ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
+    for (int i = 0; i < 100 && (full.empty() || full.back() != '\f'); ++i) {
+      s.p().Settle(std::chrono::milliseconds(50));
+      full = out.Read("printer.out");
+    }
   }
   ASSERT_FALSE(full.empty());
   ASSERT_EQ(full.back(), '\f');
@@ -191,11 +241,12 @@ TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
 
   s.p().Type("p\r");
   ASSERT_TRUE(s.p().WaitForText(kPrintPrompt)) << s.p().Dump();
-  slow_reader();
-  s.p().Settle(std::chrono::milliseconds(100));
+  SlowFifoPrinter printer(fifo, file);
+  ASSERT_TRUE(printer.Opened());
   s.p().Type("g\r");
   ASSERT_TRUE(s.p().WaitForText("Printing (Press ESC to kill the printing)...")) << s.p().Dump();
   s.p().Press(NamedKey::kEsc);
+  printer.Go();
   ASSERT_TRUE(s.p().WaitForText("Printing has been killed!")) << s.p().Dump();
   EXPECT_EQ(s.p().Foreground(s.p().Cursor().first - 2, 1), 14) << s.p().Dump();
   const std::string tail = "\r\n\r\n   " + kKillLine + "\r\n\f";
