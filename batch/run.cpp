@@ -120,6 +120,7 @@ int BatchMain(int argc, char** argv) {
   }
   Session session(err, what, RootName(request));
   bool complete = RunStages(session, request);
+  err.ClearProgress();  // standard output may be the same terminal
   if (!scratch.Leave(error)) {
     session.Failed(error);
     return kIncomplete;

@@ -127,6 +127,16 @@ TEST(BatchReport, ProgressOnATerminalIsWipedAtTheEnd) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(p.RowText(row), "") << p.Dump();
   EXPECT_FALSE(p.AltScreen());
   EXPECT_NE(ReadFile(work / "out.txt").find("snow?"), std::string::npos);
+
+  // With standard output on the same terminal, the progress is gone before
+  // the output starts, also under an output line shorter than it.
+  MakeFile(t.dir.path() / "d" / "x" / "f", 7);
+  o.args = {"--largest", "1", "d"};
+  o.cwd = t.dir.path().string();
+  PtyProgram q(o);
+  ASSERT_EQ(q.WaitForExit(), 0) << q.Dump();
+  EXPECT_EQ(q.RowText(1), "7  1  d/x") << q.Dump();
+  EXPECT_EQ(q.RowText(2), "") << q.Dump();
 }
 
 }  // namespace
