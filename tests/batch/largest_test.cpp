@@ -63,6 +63,20 @@ TEST(BatchLargest, ListsTheLargestFirstWithFullPaths) {
   EXPECT_FALSE(fs::exists(dir.path() / "GLIMMON.TMP"));
 }
 
+// Name order is the tree's: letters without regard to case, as the listing
+// gives them, not the bytes' order (which puts every capital first).
+TEST(BatchLargest, TiesComeInTheTreesNameOrder) {
+  TempDir dir;
+  for (const char* name : {"Zebra", "apple", "Music", "bin"}) MakeFile(dir.path() / "drive" / name / "f", 50);
+  BatchOutcome run = RunGlimmon({"--largest", "4", "drive"}, BatchOptions(dir.path()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "50  1  drive/apple\n"
+            "50  1  drive/bin\n"
+            "50  1  drive/Music\n"
+            "50  1  drive/Zebra\n");
+}
+
 // Without PATH the paths start at the folder drive C: is bound to.
 TEST(BatchLargest, WithoutPathStartsAtDriveC) {
   TempDir dir;
