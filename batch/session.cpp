@@ -27,7 +27,7 @@ std::string Trimmed(std::string_view text) {
 
 // "create X: reason" reads "cannot create X: reason".
 std::string Readable(std::string detail) {
-  for (std::string_view verb : {"open ", "create ", "write ", "read ", "delete "})
+  for (std::string_view verb : {"open ", "create ", "write ", "read ", "delete ", "replace "})
     if (detail.starts_with(verb)) return "cannot " + detail;
   return detail;
 }
