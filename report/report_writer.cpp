@@ -50,12 +50,14 @@ Counts ReadCounts(const Glimmon& g, int64_t row) {
 
 // The two parts of every number field. Seven columns for the files and at
 // least five for the bytes, as the drive's totals need; either part widens
-// so that no count anywhere in the table loses a digit.
+// so that no count anywhere in the table loses a digit, and the file part
+// keeps at least one blank before its count, so that the two counts never
+// run together.
 struct FieldWidths {
   size_t bytes = kMinByteWidth, files = kMinFileWidth;
   void Fit(const Counts& c) {
     bytes = std::max(bytes, c.bytes.size());
-    files = std::max(files, c.files.size());
+    files = std::max(files, c.files.size() + 1);
   }
   std::string Field(const Counts& c) const { return PadLeft(c.bytes, bytes) + PadLeft(c.files, files); }
 };

@@ -93,6 +93,16 @@ Drive FourteenDigitCounts() {
   return d;
 }
 
+// A million files, as on the benchmark tree: a file count of seven digits
+// still stands apart from the bytes.
+Drive SevenDigitFileCount() {
+  Drive d;
+  d.total_bytes = "5621493552";
+  d.total_files = 1000000;
+  d.branches = {{"C:\\", "1000", 10}, {"└───DATA", "5621492552", 999990}};
+  return d;
+}
+
 Drive ZeroDirectories() {
   Drive d;
   d.has_totals = false;
@@ -151,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"width_80", Wide("A"), 80}, ReportCase{"width_81", Wide("AB"), 81},
                       ReportCase{"ten_digit_counts", TenDigitCounts(), 41},
                       ReportCase{"fourteen_digit_counts", FourteenDigitCounts(), 79},
+                      ReportCase{"seven_digit_file_count", SevenDigitFileCount(), 41},
                       ReportCase{"zero_directories", ZeroDirectories(), 24},
                       ReportCase{"no_totals", NoTotals("4321"), 31},
                       ReportCase{"count_wider_than_totals", NoTotals("7654321"), 35}),
