@@ -168,6 +168,13 @@ const ParseCase kListings[] = {
       Summary(1, "9876543210987")},
      {{" 0", "C:\\", "1234567890123;1"}},
      "", "", "9876543210987;1", {}},
+    // Three sparse files of 2^63-1 bytes: a sum past 2^64 keeps every digit.
+    {"ByteSumPastTwoToTheSixtyFourKeepsEveryDigit",
+     {Header(""), File("HUGE1", "DAT", 1), File("HUGE2", "DAT", 1), File("HUGE3", "DAT", 1),
+      Summary(3, "27670116110564327421"), TotalHeading(),
+      Summary(3, "27670116110564327421")},
+     {{" 0", "C:\\", "27670116110564327421;3"}},
+     "", "", "27670116110564327421;3", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Listings, ListingParser, ::testing::ValuesIn(kListings),
