@@ -1,5 +1,7 @@
 #include "tests/batch/batch_harness.h"
 
+#include "tests/support/as_nobody.h"
+
 #include <iconv.h>
 
 #include <cstring>
@@ -25,10 +27,7 @@ BatchOutcome RunGlimmon(const std::vector<std::string>& args, const BatchOptions
   }
   std::string program = GLIMMON_BINARY;
   std::vector<std::string> argv = args;
-  if (options.as_nobody) {
-    argv.insert(argv.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
-    program = "/usr/bin/setpriv";
-  }
+  if (options.as_nobody) DropToNobody(program, argv);
   return RunWithoutTerminal(program, argv, pipe);
 }
 

@@ -1,9 +1,9 @@
 #include "tests/command/harness.h"
 
 #include "scan/listing.h"
+#include "tests/support/as_nobody.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -51,8 +51,9 @@ Outcome RunProgram(const std::vector<std::string>& args, const RunOptions& optio
   }
   std::vector<char*> argv, envp;
   std::string program = GLIMMON_COMMAND_BINARY;
-  argv.push_back(program.data());
   std::vector<std::string> arg_copy = args;
+  if (options.as_nobody && geteuid() == 0) ::glimmon::testing::DropToNobody(program, arg_copy);
+  argv.push_back(program.data());
   for (auto& a : arg_copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   for (auto& v : env) envp.push_back(v.data());
@@ -77,9 +78,6 @@ Outcome RunProgram(const std::vector<std::string>& args, const RunOptions& optio
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    if (options.as_nobody && geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

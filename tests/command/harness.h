@@ -16,7 +16,7 @@ struct Outcome {
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;  // added or replaced
   std::string cwd;                                       // empty: inherited
-  bool as_nobody = false;  // when root: run as uid/gid 65534, so permissions bite
+  bool as_nobody = false;  // when root: run (a copy) as uid/gid 65534, so permissions bite
   std::string stdout_file;  // standard output opened on this file, not captured
   int stdout_flags = 01;    // how it is opened (O_WRONLY)
   int fd_limit = 0;         // RLIMIT_NOFILE (soft and hard) for the child; 0: inherited

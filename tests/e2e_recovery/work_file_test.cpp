@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/as_nobody.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
 
@@ -127,8 +128,7 @@ TEST(WorkFile, AFolderThatTakesNoWorkFileIsSaidToBeOne) {
   ::chmod(dir.path().c_str(), 0755);
   ::chmod((dir.path() / "work").c_str(), 0755);  // root's: not writable for uid 65534
   PtyOptions o = GlimmonOnDrive("/", (dir.path() / "work").string());
-  o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", o.program};
-  o.program = "/usr/bin/setpriv";
+  DropToNobody(o.program, o.args);
   PtyProgram p(o);
   ASSERT_TRUE(p.WaitForText("The program cannot write its work file GLIMMON.TMP in this folder (error 75)!"))
       << p.Dump();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/scan/dos_listing.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
 
@@ -77,8 +78,7 @@ TEST(ReadingDirectories, DirectoriesThatCouldNotBeReadAreCountedOnTheRow) {
   for (const char* shut : {"drive/shut1", "drive/shut2", "drive/open/shut3"})
     ::chmod((dir.path() / shut).c_str(), 0);
   PtyOptions o = GlimmonOnDrive((dir.path() / "drive").string(), (dir.path() / "work").string());
-  o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", o.program};
-  o.program = "/usr/bin/setpriv";
+  DropToNobody(o.program, o.args);
   PtyProgram p(o);
   ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
   EXPECT_EQ(p.RowText(7), "       Reading directories  6  (3 could not be read)") << p.Dump();

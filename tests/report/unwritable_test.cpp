@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "report/report_writer.h"
 #include "tests/report/report_fixture.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/inprocess.h"
+#include "tests/support/pipe_run.h"
 
 namespace glimmon::testing {
 namespace {
@@ -83,10 +84,13 @@ TEST(UnwritableReport, DirectoryInTheWay) {
 bool RanAsOrdinaryUser() {
   if (::geteuid() != 0) return false;
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string command = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                        std::filesystem::read_symlink("/proc/self/exe").string() + " --gtest_filter=" +
-                        test->test_suite_name() + "." + test->name() + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << "as an ordinary user: " << command;
+  std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> args = {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  DropToNobody(program, args);
+  PipeOptions options;
+  options.cwd = std::filesystem::temp_directory_path().string();
+  PipeOutcome run = RunWithoutTerminal(program, args, options);
+  EXPECT_EQ(run.status, 0) << "as an ordinary user:\n" << run.out << run.err;
   return true;
 }
 
