@@ -95,14 +95,22 @@ void Lister::List(DirNode& node) {
     return;
   }
   Sort();
+  if (config_.options.recurse) AddChildren(node);
+  const bool wide = entries_.size() > kKeptEntries;
+  if (wide) {
+    // Only the aliases, sizes and dates are left to be written: what else a
+    // wide directory holds goes before its block is made.
+    std::vector<uint32_t>().swap(pending_);
+    std::vector<DirId>().swap(dir_ids_);
+    if (all_shown_ && config_.format != Format::kBare) std::string().swap(names_);
+  }
   switch (config_.format) {
     case Format::kFull: FormatFull(node); break;
     case Format::kWide: FormatWide(node); break;
     case Format::kBare: FormatBare(node); break;
   }
-  if (config_.options.recurse) AddChildren(node);
   node.CloseIfDone(descriptors_);
-  if (entries_.size() > kKeptEntries) {
+  if (wide) {
     // Each thread would otherwise keep the room of the widest directory it
     // ever met; with many threads that would add up.
     std::vector<Entry>().swap(entries_);

@@ -61,8 +61,9 @@ unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
 }  // namespace
 
 void ShortNames::Table::Begin(size_t n, bool with_values) {
-  size_t want = 64;
-  while (3 * want < 4 * (n + 1)) want <<= 1;
+  // Any size will do (the slot is found by multiplying, not masking), so a
+  // wide directory's table is no more than a third larger than it needs.
+  const size_t want = std::max<size_t>(64, 4 * (n + 1) / 3 + 1);
   if (slots_.size() < want || ++generation_ == 0) {
     slots_.assign(want, Slot{0, 0, 0});
     generation_ = 1;
@@ -104,8 +105,9 @@ size_t ShortNames::Table::Find(const Key& k, bool& fresh) {
   h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
   h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ULL;
   h ^= h >> 33;
-  size_t mask = slots_.size() - 1;
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
+  const size_t size = slots_.size();
+  for (size_t i = static_cast<size_t>((static_cast<unsigned __int128>(h) * size) >> 64);;
+       i = i + 1 == size ? 0 : i + 1) {
     Slot& s = slots_[i];
     if (s.generation != generation_) {
       s = Slot{k.lo, k.hi, generation_};
