@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "model/glimmon.h"
 #include "platform/cleanup.h"
@@ -14,11 +15,14 @@
 namespace glimmon::batch {
 namespace {
 
-// What a signal handler removes: the paths are built before the handler is
-// set, so the handler only calls unlink and rmdir (async-signal-safe).
+// What a signal handler removes (the files the stages make there, then the
+// folder): the paths are built before the handler is set, so the handler
+// only calls unlink and rmdir (async-signal-safe).
 char g_files[2][4096];
 char g_folder[4096];
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: a reader of standard output that goes away ends the run,
+// as it ends any filter, and the private folder goes with it.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 struct sigaction g_previous[std::size(kSignals)];
 
 void RemoveNow() {
@@ -88,6 +92,10 @@ bool ScratchFolder::Leave(std::string& error) {
 
 void ScratchFolder::Remove() {
   if (path_.empty()) return;
+  // All that is in it, a writer's temporary file too: the folder is this
+  // run's own, and remove_all removes a link itself, never what it names.
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
   RemoveNow();
   for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
   g_folder[0] = g_files[0][0] = g_files[1][0] = '\0';

@@ -162,6 +162,28 @@ TEST(BatchFailures, APlantedReportNameIsLeftAlone) {
   EXPECT_FALSE(fs::exists(f.dir.path() / "nowhere"));
 }
 
+// A reader that stops early ends the run as it ends any filter, and the
+// private folder (with the report in it) goes too. The report is larger
+// than a pipe holds, so the run is still writing when the reader goes.
+TEST(BatchFailures, AReaderThatGoesAwayLeavesNothing) {
+  Folders f;
+  for (int i = 0; i < 1500; ++i) fs::create_directories(f.drive / "many" / ("folder" + std::to_string(i)));
+  fs::path tmp = f.dir.path() / "tmp";
+  fs::create_directories(tmp);
+  const std::string line = "'" + std::string(GLIMMON_BINARY) + "' --report -o - '" + f.drive.string() +
+                           "' | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\" > status";
+  BatchOutcome run = RunWithoutTerminal("/bin/bash", {"-c", line}, [&] {
+    PipeOptions o;
+    o.cwd = f.work.string();
+    o.env = {{"TMPDIR", tmp.string()}};
+    o.unset = {"COMSPEC", "GLIMMON_DRIVE_C"};
+    return o;
+  }());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(f.work / "status"), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 // A run ended by a signal while its listing runs takes the interpreter and
 // its private folder with it, and writes no report.
 TEST(BatchFailures, ASignalEndsTheListingAndLeavesNothing) {
