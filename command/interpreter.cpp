@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -49,8 +49,8 @@ constexpr std::string_view kHelp =
     "  --version  show the version and exit\n";
 
 // Creates or empties every target, as COMMAND.COM does before the command
-// runs; the last one receives the output. -1 when there is none; sets
-// `status` and returns -2 when one could not be opened.
+// runs; the last one receives the output. Closed when there is none, or
+// when one could not be opened: then `status` says why.
 Fd OpenTargets(const std::vector<Redirection>& redirections, int& status) {
   Fd target;
   for (const Redirection& r : redirections) {
