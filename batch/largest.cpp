@@ -35,7 +35,7 @@ std::string Trimmed(std::string_view text) {
 
 }  // namespace
 
-std::vector<Ranked> Largest(Glimmon& g, size_t n, const std::string& root) {
+std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root) {
   const TextTable& table = g.BranchTable;
   size_t rows = static_cast<size_t>(std::max<int64_t>(g.DirectoryCount, 0));
   std::vector<std::string> bytes(rows + 1);

@@ -16,7 +16,7 @@ struct Ranked {
 
 // At most `n` rows of the table (its size fields as the parser left them),
 // largest first. `root` names the root row (row 1).
-std::vector<Ranked> Largest(Glimmon& g, size_t n, const std::string& root);
+std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root);
 
 // One line each: the bytes grouped with commas and the file count, both
 // right-aligned in columns as wide as the widest, then the path.
