@@ -25,6 +25,8 @@ void MakeTree(const fs::path& root) {
   MakeFile(root / "beta" / "caf\u00e9.txt", 4096);
   MakeFile(root / "snow\u2603" / "flake", 7);
   fs::create_symlink("../boot.ini", root / "beta" / "link");
+  // Deep and long enough for a report wider than 80 columns.
+  MakeFile(root / "a_rather_long_folder_name" / "with_another_long_name_below" / "and_one_more_level" / "f", 1);
 }
 
 struct Trees {
@@ -50,6 +52,7 @@ TEST(BatchReport, IsTheInteractiveReportOfTheSameTree) {
   Trees t;
   std::string interactive = InteractiveReport(t);
   ASSERT_NE(interactive.find("snow?"), std::string::npos) << interactive;
+  ASSERT_NE(interactive.find("and_one_more_level"), std::string::npos) << interactive;
   fs::path work = t.Work("batch");
   BatchOutcome run = RunGlimmon({"--report", t.drive.string()}, BatchOptions(work));
   EXPECT_EQ(run.status, 0) << run.err;
