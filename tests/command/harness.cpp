@@ -4,10 +4,7 @@
 #include "tests/support/as_nobody.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,76 +37,23 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 Outcome RunProgram(const std::vector<std::string>& args, const RunOptions& options) {
-  std::vector<std::string> env;
+  ::glimmon::testing::PipeOptions pipe;
   for (char** e = environ; *e; ++e)
-    if (!Dropped(*e)) env.push_back(*e);
-  env.push_back("LC_ALL=C");
-  env.push_back("TZ=UTC0");
+    if (Dropped(*e)) pipe.unset.emplace_back(std::string(*e).substr(0, std::string(*e).find('=')));
+  pipe.env = {{"LC_ALL", "C"}, {"TZ", "UTC0"}};
   for (const auto& [name, value] : options.env) {
-    std::erase_if(env, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
-    env.push_back(name + "=" + value);
+    std::erase_if(pipe.env, [&](const auto& set) { return set.first == name; });
+    pipe.env.emplace_back(name, value);
   }
-  std::vector<char*> argv, envp;
+  pipe.cwd = options.cwd;
+  pipe.stdout_path = options.stdout_file;
+  pipe.stdout_flags = options.stdout_flags;
+  pipe.fd_limit = options.fd_limit;
   std::string program = GLIMMON_COMMAND_BINARY;
-  std::vector<std::string> arg_copy = args;
-  if (options.as_nobody && geteuid() == 0) ::glimmon::testing::DropToNobody(program, arg_copy);
-  argv.push_back(program.data());
-  for (auto& a : arg_copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& v : env) envp.push_back(v.data());
-  envp.push_back(nullptr);
-
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (options.stdout_file.empty()) {
-      dup2(out[1], 1);
-    } else {
-      int file = open(options.stdout_file.c_str(), options.stdout_flags);
-      if (file < 0) _exit(124);
-      dup2(file, 1);
-    }
-    dup2(err[1], 2);
-    if (options.fd_limit > 0) {
-      rlimit limit{static_cast<rlim_t>(options.fd_limit), static_cast<rlim_t>(options.fd_limit)};
-      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(123);
-    }
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  Outcome run;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_fds = 2;
-  char buf[65536];
-  while (open_fds > 0) {
-    if (poll(fds, 2, 60000) <= 0) {
-      ADD_FAILURE() << "glimmon-command did not finish within a minute";
-      kill(pid, SIGKILL);
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_fds;
-      } else {
-        (i == 0 ? run.out : run.err).append(buf, static_cast<size_t>(n));
-      }
-    }
-  }
-  for (auto& f : fds)
-    if (f.fd >= 0) close(f.fd);
-  int status;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv = args;
+  if (options.as_nobody && geteuid() == 0) ::glimmon::testing::DropToNobody(program, argv);
+  Outcome run = ::glimmon::testing::RunWithoutTerminal(program, argv, pipe);
+  if (run.status == -1) ADD_FAILURE() << "glimmon-command did not finish within a minute";
   return run;
 }
 

@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/pipe_run.h"
+
 namespace glimmon::command::testing {
 
-struct Outcome {
-  int status = -1;  // exit status, or -1 when the program did not exit
-  std::string out, err;
-};
+using Outcome = ::glimmon::testing::PipeOutcome;
 
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;  // added or replaced

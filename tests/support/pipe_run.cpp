@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +45,12 @@ PipeOutcome RunWithoutTerminal(const std::string& program, const std::vector<std
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0) _exit(126);
-    int to = options.stdout_path.empty() ? out[1] : open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int to = options.stdout_path.empty() ? out[1] : open(options.stdout_path.c_str(), options.stdout_flags, 0644);
     if (to < 0 || dup2(to, 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    if (options.fd_limit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fd_limit), static_cast<rlim_t>(options.fd_limit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     setsid();  // no controlling terminal either
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(program.c_str(), argv.data(), envp.data());

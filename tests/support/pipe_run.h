@@ -2,6 +2,8 @@
 // from /dev/null, standard output and error read through pipes (or
 // standard output sent to a file, such as /dev/full).
 #pragma once
+#include <fcntl.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,8 @@ struct PipeOptions {
   std::vector<std::string> unset;
   std::string cwd;     // empty: the test's own
   std::string stdout_path;  // non-empty: standard output is this file, not a pipe
+  int stdout_flags = O_WRONLY | O_CREAT | O_TRUNC;  // how it is opened
+  int fd_limit = 0;  // RLIMIT_NOFILE (soft and hard) for the child; 0: inherited
 };
 
 struct PipeOutcome {
