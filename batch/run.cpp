@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "batch/batch.h"
@@ -94,10 +95,7 @@ void HandOn(Session& session, const Request& request, const ScratchFolder& scrat
   Deliver(session, request, scratch.PathOf(kReportFile));
 }
 
-}  // namespace
-
-int BatchMain(int argc, char** argv) {
-  Stderr err;
+int Run(Stderr& err, int argc, char** argv) {
   Request request;
   std::string error;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), request, error)) {
@@ -129,6 +127,26 @@ int BatchMain(int argc, char** argv) {
   // write its report: the line on standard error says why.
   if (complete) HandOn(session, request, scratch);
   return session.Incomplete() ? kIncomplete : kComplete;
+}
+
+}  // namespace
+
+// An end that no step could pass over (memory exhausted, a failure while
+// one is being reported) is one line too; the private folder goes on the
+// way out all the same.
+int BatchMain(int argc, char** argv) {
+  Stderr err;
+  try {
+    return Run(err, argc, argv);
+  } catch (const FatalEnd& end) {
+    err.Line(end.message);
+  } catch (const ProgramEnd& end) {
+    // No stage these runs use ends the program; one that did left no result.
+    return end.status == 0 ? kIncomplete : end.status;
+  } catch (const std::exception& e) {
+    err.Line(e.what());
+  }
+  return kIncomplete;
 }
 
 }  // namespace glimmon::batch
