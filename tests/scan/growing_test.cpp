@@ -3,6 +3,9 @@
 // grows, it builds the table that the parse of the finished file builds.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -81,6 +84,38 @@ TEST(GrowingListing, BuildsTheTableOfTheFinishedFileFromPiecesOfAnySize) {
     });
     EXPECT_EQ(Snapshot(p.g), finished);
     EXPECT_EQ(p.Row(1), "") << "no error";
+  }
+}
+
+}  // namespace
+}  // namespace glimmon::testing
+
+namespace glimmon::testing {
+namespace {
+
+// A FIFO or a link under the work file's name is refused at once (no
+// hang, nothing read through the link), and reported once only.
+TEST(GrowingListing, AFifoOrALinkIsRefusedOnceAndNeverWaitedOn) {
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "link");
+    InProcess p;
+    p.dir.Write("victim.txt", " Directory of C:\\\r\n");
+    if (fifo) ASSERT_EQ(::mkfifo("GLIMMON.TMP", 0600), 0);
+    else std::filesystem::create_symlink(p.dir.path() / "victim.txt", "GLIMMON.TMP");
+    std::vector<int> errors;
+    int lines = 0;
+    p.Run([&](Glimmon&) {
+      ArmRecovery([&](int error, int) {
+        errors.push_back(error);
+        return RecoveryAction::Skip;
+      });
+      GrowingFile file("GLIMMON.TMP");
+      for (int i = 0; i < 3; ++i) file.ReadLines([&](std::string_view) { ++lines; });
+      file.ReadRest([&](std::string_view) { ++lines; });
+    });
+    EXPECT_EQ(lines, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], 75);
   }
 }
 
