@@ -22,6 +22,7 @@
 #include "model/glimmon.h"
 #include "platform/machine.h"
 #include "model/branch_table.h"
+#include "report/report_writer.h"
 #include "scan/parser.h"
 
 namespace {
@@ -173,6 +174,10 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   ParseListing(g);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // What follows the listing in the program besides the tree: the report.
+  start = std::chrono::steady_clock::now();
+  WriteReport(g);
+  double report_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
@@ -181,6 +186,7 @@ int main(int argc, char** argv) {
   std::printf("listing: %.1f MB, %lld directories, longest tree line %lld characters\n", megabytes,
               static_cast<long long>(g.DirectoryCount), static_cast<long long>(g.TreeWidth));
   std::printf("parse + tree refinement: %.3f s\n", seconds);
+  std::printf("report writer: %.3f s\n", report_seconds);
   std::printf("peak memory (RSS): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (failures) std::printf("failures handed to the recovery: %d\n", failures);
   return failures ? 1 : 0;
