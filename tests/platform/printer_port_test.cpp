@@ -68,5 +68,27 @@ TEST(SpoolerPrinter, AStalledSpoolerPrintsNoPartAndTheRetryHandsOverTheWholeJobO
   EXPECT_TRUE(printed == expected) << "the job arrives whole, once";
 }
 
+// A port that fails the third send twice (not answering, then a fault)
+// and then takes it: each failure is one printer prompt answered with
+// Enter, the piece goes out again whole, and nothing is sent twice.
+TEST(PrinterChannel, AFailedSendIsSentAgainWholeAfterEachPrompt) {
+  testing::ScriptedPort::Record record;
+  InProcess p(std::make_unique<testing::ScriptedPort>(std::vector<int>{0, 0, kDeviceTimeout, kDeviceFault}, record));
+  p.keys.Enter();
+  p.keys.Enter();
+  p.Run([](Glimmon& g) {
+    g.m.printer.PrintLine("one");
+    g.m.printer.Print("two ");
+    g.m.printer.PrintLine("three");
+    g.m.printer.PrintLine("four");
+    g.m.printer.EndJob();
+  });
+  EXPECT_TRUE(p.keys.Empty()) << "both failures were shown and answered";
+  EXPECT_EQ(record.sends, 6);
+  EXPECT_EQ(record.jobs, 1);
+  EXPECT_EQ(record.taken, "one\r\ntwo three\r\nfour\r\n");
+  EXPECT_EQ(p.g.m.printer.Column(), 0);
+}
+
 }  // namespace
 }  // namespace glimmon

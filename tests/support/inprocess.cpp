@@ -90,6 +90,15 @@ InProcess::InProcess(const std::string& printer_binding) : printer(OpenPrinterPo
   printer.NeverInto(kReportFile);
 }
 
+InProcess::InProcess(std::unique_ptr<PrinterPort> port) : printer(std::move(port)) {}
+
+void ScriptedPort::Send(std::string_view bytes) {
+  ++record_.sends;
+  if (next_ < answers_.size())
+    if (int error = answers_[next_++]) Raise(error, "the scripted printer fails this send");
+  record_.taken.append(bytes);
+}
+
 InProcess::~InProcess() { ArmRecovery({}); }
 
 int InProcess::Run(const std::function<void(Glimmon&)>& body) {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "flow/flow.h"
 #include "model/glimmon.h"
@@ -65,12 +67,33 @@ class ScriptedKeys : public KeySource {
 
 struct ScriptExhausted {};
 
+// A printer port that follows a script: each send takes the next answer,
+// 0 (the bytes are taken) or an error number (the send fails with it);
+// once the script is over every send is taken. It records what it took.
+class ScriptedPort : public PrinterPort {
+ public:
+  struct Record {
+    std::string taken;
+    int sends = 0, jobs = 0;
+  };
+  ScriptedPort(std::vector<int> answers, Record& record) : answers_(std::move(answers)), record_(record) {}
+  void Send(std::string_view bytes) override;
+  void EndJob() override { ++record_.jobs; }
+
+ private:
+  std::vector<int> answers_;
+  size_t next_ = 0;
+  Record& record_;
+};
+
 class InProcess {
  public:
   InProcess();
   // The printer bound as GLIMMON_PRINTER binds it: a file or device path
   // (such as /dev/full or a FIFO) or "|command".
   explicit InProcess(const std::string& printer_binding);
+  // The printer on a port of the test's own (a ScriptedPort).
+  explicit InProcess(std::unique_ptr<PrinterPort> port);
   ~InProcess();
 
   // Runs `body` with the recovery armed as the main sequence arms it.
