@@ -28,15 +28,18 @@ class ListingWatch : public CommandWatch {
   }
   void Running(bool ended) override {
     if (!builder_) return;
-    {
-      StageScope scope(stage::kListingParser);  // a failure of the parse is the parser's
-      auto feed = [&](std::string_view line) { builder_->Line(line); };
-      if (ended) {
-        file_.ReadRest(feed);
-        builder_->Finish();
-      } else {
-        file_.ReadLines(feed);
-      }
+    // A failure of the building pass is the parser's, one of the file the
+    // listing's.
+    auto feed = [&](std::string_view line) {
+      StageScope scope(stage::kListingParser);
+      builder_->Line(line);
+    };
+    if (ended) {
+      file_.ReadRest(feed);
+      StageScope scope(stage::kListingParser);
+      builder_->Finish();
+    } else {
+      file_.ReadLines(feed);
     }
     Show(builder_->Rows());
   }
