@@ -163,8 +163,19 @@ PtyProgram::PtyProgram(PtyOptions options) : options_(std::move(options)) {
 
 PtyProgram::~PtyProgram() {
   if (!exited_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    // SIGTERM first, so that the program stops the children it runs in
+    // groups of their own (SIGKILL would leave them writing into the test's
+    // folder); SIGKILL only for a program that does not end by itself.
+    kill(pid_, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        break;
+      }
+      Pump(std::chrono::milliseconds(5));
+    }
   }
   if (master_ >= 0) close(master_);
   if (stderr_fd_ >= 0) close(stderr_fd_);
