@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,6 +156,50 @@ TEST(WorkFile, AFullDeviceAtTheVersionProbeIsSaidAndRetried) {
   p.Type("\r");
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
   EXPECT_FALSE(p.WaitForText(kTooLow, 0, std::chrono::milliseconds(0))) << p.Dump();
+}
+
+}  // namespace
+}  // namespace glimmon::testing
+
+namespace glimmon::testing {
+namespace {
+
+// A folder on a file system of its own (tmpfs of `size`), unmounted on
+// every way out.
+class TinyFileSystem {
+ public:
+  TinyFileSystem(const fs::path& where, const std::string& size) : where_(where) {
+    fs::create_directories(where_);
+    mounted_ = std::system(("mount -t tmpfs -o size=" + size + " tmpfs '" + where_.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~TinyFileSystem() {
+    if (mounted_) std::system(("umount '" + where_.string() + "'").c_str());
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+// The bundled interpreter fills the folder's file system with the listing:
+// 61 in stage 70, and no report.
+TEST(ListingOutcome, AListingThatFillsTheDiskIsReportedWithTheRealInterpreter) {
+  TempDir dir;
+  TinyFileSystem drive(dir.path() / "drive", "8m"), tiny(dir.path() / "work", "64k");
+  if (!tiny.Mounted() || !drive.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  // A listing of some 200 KiB, far more than the work file's 64 KiB.
+  for (int i = 0; i < 1500; ++i) fs::create_directories(dir.path() / "drive" / ("DIRECTORY" + std::to_string(i)));
+  PtyProgram p(GlimmonOnDrive((dir.path() / "drive").string(), (dir.path() / "work").string()));
+  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
+  p.Type("c\r");
+  ASSERT_TRUE(p.WaitForText("Error  61  in line  70 Pausing 5 seconds.")) << p.Dump();
+  p.Type("k");
+  ASSERT_TRUE(p.WaitForText("The listing of C: did not complete, so no report was written.")) << p.Dump();
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_FALSE(p.WaitForText(kFinished, 0, std::chrono::milliseconds(0))) << p.Dump();
+  EXPECT_FALSE(dir.Exists("work/GLIMMON.TMP"));
+  EXPECT_FALSE(dir.Exists("work/GLIMMON.TXT"));
 }
 
 }  // namespace
