@@ -5,15 +5,18 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "fd/fd.h"
 #include "platform/cleanup.h"
 #include "platform/errors.h"
 #include "platform/step.h"
@@ -133,17 +136,23 @@ class CommandPort : public PrinterPort {
     // few seconds is printing it itself, and is reaped later.
     auto deadline = std::chrono::steady_clock::now() + patience_;
     int status = 0;
+    // Its end is waited for as such (a pidfd becomes readable when the
+    // process ends); without pidfds, in short steps.
+    Fd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
     for (;;) {
       pid_t done = ::waitpid(pid_, &status, WNOHANG);
       if (done == pid_) ChildReaped(pid_);
       if (done == pid_ || (done < 0 && errno != EINTR)) break;
-      if (std::chrono::steady_clock::now() > deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
         running_.push_back(pid_);
         pid_ = -1;
         job_.clear();
         return;
       }
-      ::poll(nullptr, 0, 10);
+      pollfd p{ended.Get(), POLLIN, 0};
+      if (ended.IsOpen()) ::poll(&p, 1, static_cast<int>(left.count()));
+      else ::poll(nullptr, 0, static_cast<int>(std::min<long>(10, left.count())));
     }
     pid_ = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
