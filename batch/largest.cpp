@@ -1,6 +1,8 @@
 #include "batch/largest.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 
 #include "codepage/cp437.h"
 #include "report/format.h"
@@ -24,6 +26,14 @@ bool MoreBytes(const std::string& a, const std::string& b) {
   return a.size() != b.size() ? a.size() > b.size() : a > b;
 }
 
+// The count as a number, or kHuge when it does not fit in one.
+constexpr uint64_t kHuge = ~uint64_t{0};
+uint64_t Value(std::string_view digits) {
+  uint64_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return ec == std::errc() && end == digits.data() + digits.size() && value != kHuge ? value : kHuge;
+}
+
 std::string PadLeft(std::string_view text, size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
 }
@@ -37,41 +47,54 @@ std::string Trimmed(std::string_view text) {
 
 std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root) {
   const TextTable& table = g.BranchTable;
-  size_t rows = static_cast<size_t>(std::max<int64_t>(g.DirectoryCount, 0));
-  std::vector<std::string> bytes(rows + 1);
+  const size_t rows = static_cast<size_t>(std::max<int64_t>(g.DirectoryCount, 0));
+  auto bytes_of = [&](size_t row) { return Digits(branch::Counts(g, static_cast<int64_t>(row)).bytes); };
+  // Eight bytes a row: the count when it fits, else a mark that sends the
+  // comparison to the digits themselves (counts past 2^64 keep them all).
+  std::vector<uint64_t> value(rows + 1, 0);
+  for (size_t r = 1; r <= rows; ++r) value[r] = Value(bytes_of(r));
   std::vector<uint32_t> order(rows);
-  for (size_t r = 1; r <= rows; ++r) {
-    bytes[r] = Digits(branch::Counts(g, static_cast<int64_t>(r)).bytes);
-    order[r - 1] = static_cast<uint32_t>(r);
-  }
+  for (size_t r = 1; r <= rows; ++r) order[r - 1] = static_cast<uint32_t>(r);
   // Ties keep the listing's order, which is the tree's: the interpreter
   // lists every folder's names alphabetized and each subtree after its
   // folder, so equal sizes come in the order of their paths' names.
   n = std::min(n, rows);
   std::partial_sort(order.begin(), order.begin() + static_cast<long>(n), order.end(), [&](uint32_t a, uint32_t b) {
-    return bytes[a] != bytes[b] ? MoreBytes(bytes[a], bytes[b]) : a < b;
+    if (value[a] != kHuge && value[b] != kHuge) return value[a] != value[b] ? value[a] > value[b] : a < b;
+    std::string da = bytes_of(a), db = bytes_of(b);
+    return da != db ? MoreBytes(da, db) : a < b;
   });
-  constexpr uint32_t kUnranked = ~uint32_t{0};
-  std::vector<uint32_t> place(rows + 1, kUnranked);
-  for (size_t i = 0; i < n; ++i) place[order[i]] = static_cast<uint32_t>(i);
+  std::vector<uint32_t> ranked(order.begin(), order.begin() + static_cast<long>(n));
+  std::vector<uint32_t>().swap(order);
+  std::vector<uint32_t> by_row = ranked;
+  std::sort(by_row.begin(), by_row.end());
 
   // One pass down the rows builds the paths of the ranked ones: a row's
-  // parent is the nearest row above it one level up, so the path of one
-  // row per level is all there is to keep.
-  std::vector<Ranked> out(n);
-  std::vector<std::string> paths;  // by depth, of the rows above
-  for (size_t r = 1; r <= rows; ++r) {
+  // parent is the nearest row above it one level up, so the names of one
+  // row per level are all there is to keep.
+  std::vector<std::string> names;  // by depth, of the rows above (code page 437)
+  std::vector<std::string> paths(n);
+  size_t next = 0;
+  for (size_t r = 1; r <= rows && next < by_row.size(); ++r) {
     // A row never sits more than one level below the row above it.
-    size_t depth = std::min(static_cast<size_t>(std::max(branch::Depth(g, static_cast<int64_t>(r)), 0)), paths.size());
+    size_t depth = std::min(static_cast<size_t>(std::max(branch::Depth(g, static_cast<int64_t>(r)), 0)), names.size());
     if (r > 1) depth = std::max<size_t>(depth, 1);
-    paths.resize(depth);
-    std::string path = depth == 0 ? root : paths.back();
-    if (depth > 0) {
+    names.resize(depth);
+    names.push_back(depth > 0 ? table.Get(static_cast<double>(r), branch::kName) : std::string());
+    if (by_row[next] != r) continue;
+    std::string path = root;
+    for (size_t level = 1; level < names.size(); ++level) {
       if (path.empty() || path.back() != '/') path += '/';
-      path += Cp437ToUtf8(table.Get(r, branch::kName));
+      path += Cp437ToUtf8(names[level]);
     }
-    if (place[r] != kUnranked) out[place[r]] = {bytes[r], Digits(branch::Counts(g, static_cast<int64_t>(r)).files), path};
-    paths.push_back(std::move(path));
+    paths[next++] = std::move(path);
+  }
+  std::vector<Ranked> out;
+  out.reserve(n);
+  for (uint32_t r : ranked) {
+    size_t at = static_cast<size_t>(std::lower_bound(by_row.begin(), by_row.end(), r) - by_row.begin());
+    branch::RowCounts counts = branch::Counts(g, r);
+    out.push_back({Digits(counts.bytes), Digits(counts.files), std::move(paths[at])});
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/batch/batch_harness.h"
+#include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 
 namespace glimmon::testing {
@@ -75,6 +76,31 @@ TEST(BatchLargest, TiesComeInTheTreesNameOrder) {
             "50  1  drive/bin\n"
             "50  1  drive/Music\n"
             "50  1  drive/Zebra\n");
+}
+
+// Counts too large for 64 bits keep every digit and still rank right: a
+// stand-in interpreter lists them (no test can make such a drive).
+TEST(BatchLargest, CountsPast64BitsRankByAllTheirDigits) {
+  TempDir dir;
+  auto header = [](const std::string& path) { return " Directory of C:\\" + path; };
+  auto summary = [](int files, const std::string& bytes) {
+    return std::string(9 - std::to_string(files).size(), ' ') + std::to_string(files) + " file(s) " +
+           std::string(bytes.size() < 10 ? 10 - bytes.size() : 0, ' ') + bytes + " bytes";
+  };
+  std::string listing;
+  for (const std::string& line :
+       {std::string(" Volume in drive C is BIG"), header(""), summary(0, "5"), header("HUGE"),
+        summary(0, "123456789012345678901234"), header("LARGE"), summary(0, "99999999999999999999"),
+        header("SMALL"), summary(0, "18446744073709551615"), std::string("     Total files listed:"),
+        summary(0, "123456889012345678901239")})
+    listing += line + "\r\n";
+  FixtureInterpreter fixture(dir.path() / "fixture", "", FixtureInterpreter::Dir::kWrites, listing);
+  BatchOutcome run = RunGlimmon({"--largest", "3"}, BatchOptions(dir.path()).Env("COMSPEC", fixture.Path()).Env("GLIMMON_DRIVE_C", "/big"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "123,456,789,012,345,678,901,234  0  /big/HUGE\n"
+            "     99,999,999,999,999,999,999  0  /big/LARGE\n"
+            "     18,446,744,073,709,551,615  0  /big/SMALL\n");
 }
 
 // Without PATH the paths start at the folder drive C: is bound to.
