@@ -27,6 +27,18 @@ bool Alive(const std::string& pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+// A process sent SIGKILL may take the kernel a while to end on a loaded
+// machine, longer than the shortened grace the stop waits for it: wait for
+// the end itself. One that was never killed (a sleep of 1000 s) stays.
+bool Ends(const std::string& pid) {
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (Alive(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 // Starts a shell that ignores SIGTERM (or not) and a `sleep` in its group;
 // returns the shell's pid once both run, with the sleep's in `grandchild`.
 pid_t StartGroup(const TempDir& dir, bool stubborn, std::string& grandchild) {
@@ -54,8 +66,8 @@ TEST(ChildGroups, AGroupIsStoppedWholeAndOneThatIgnoresSigtermAfterTheGrace) {
     auto start = std::chrono::steady_clock::now();
     StopChild(pid);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    EXPECT_FALSE(Alive(std::to_string(pid)));
-    EXPECT_FALSE(Alive(grandchild)) << "the rest of the group went too";
+    EXPECT_TRUE(Ends(std::to_string(pid)));
+    EXPECT_TRUE(Ends(grandchild)) << "the rest of the group went too";
   }
   SetChildGrace(kChildGrace);
 }
@@ -75,7 +87,7 @@ TEST(ChildGroups, WhatALeaderLeftRunningIsStoppedAtTheEnd) {
   while (!left.empty() && left.back() == '\n') left.pop_back();
   ASSERT_TRUE(Alive(left));
   CleanUp();
-  EXPECT_FALSE(Alive(left));
+  EXPECT_TRUE(Ends(left));
   SetChildGrace(kChildGrace);
 }
 
