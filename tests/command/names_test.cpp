@@ -1,11 +1,12 @@
 // Odd names on disk: what the directory header and the entry line make of
 // them, and that none of them can pose as a line of the listing as GLIMMON
 // reads it.
+#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -145,18 +146,32 @@ TEST(CommandNames, NamesAreInDosOrderWithoutACollatingLocale) {
   }
 }
 
+// A locale of its own, compiled into a private folder: the machine may have
+// none installed but C, C.UTF-8 and POSIX.
 TEST(CommandNames, ACollatingLocaleKeepsItsOwnOrder) {
-  const char* locale = "en_US.UTF-8";
-  if (!std::setlocale(LC_COLLATE, locale)) GTEST_SKIP() << locale << " is not installed";
+  const std::string locale = "en_US.UTF-8";
+  TempDir locales;
+  Outcome made = ::glimmon::testing::RunWithoutTerminal(
+      "/usr/bin/localedef", {"-i", "en_US", "-f", "UTF-8", locales / locale});
+  ASSERT_EQ(made.status, 0) << made.err;
+  setenv("LOCPATH", locales.path().c_str(), 1);
+  locale_t collating = newlocale(LC_COLLATE_MASK, locale.c_str(), nullptr);
+  unsetenv("LOCPATH");
+  ASSERT_NE(collating, nullptr);
   std::vector<std::string> names = {"Music", "bin", "Documents", "apple", "Zebra", "_under"};
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    int c = strcoll(a.c_str(), b.c_str());
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    int c = strcoll_l(a.c_str(), b.c_str(), collating);
     return c != 0 ? c < 0 : a < b;
   });
-  std::setlocale(LC_COLLATE, "C");
+  freelocale(collating);
+  // The locale's order must differ from DOS order, or this shows nothing.
+  ASSERT_NE(names, (std::vector<std::string>{"apple", "bin", "Documents", "Music", "Zebra", "_under"}));
   TempDir t;
   for (const std::string& n : names) MakeFile(t / n, 1);
-  Outcome run = RunLine("DIR X:\\ /B", t.path(), WithEnv("LC_ALL", locale));
+  RunOptions options = WithEnv("LC_ALL", locale);
+  options.env.emplace_back("LOCPATH", locales.path());
+  Outcome run = RunLine("DIR X:\\ /B", t.path(), options);
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out), names);
 }
 
