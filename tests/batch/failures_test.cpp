@@ -16,6 +16,7 @@
 #include "tests/batch/batch_harness.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/tiny_fs.h"
 
 namespace glimmon::testing {
 namespace {
@@ -131,6 +132,37 @@ TEST(BatchFailures, UnreadableDirectoriesAreNamedAndTheRestWritten) {
   EXPECT_EQ(largest.status, 1);
   EXPECT_EQ(sorted(largest.err), lines);
   EXPECT_EQ(largest.out, "100  1  " + drive + "/a\n");
+}
+
+// A report that does not fit where it goes is not written at all: the old
+// one stays whole, and no part or temporary file is left beside it.
+TEST(BatchFailures, AFullFileSystemKeepsTheOldReport) {
+  Folders f;
+  TinyFileSystem tiny(f.dir.path() / "tiny", "16k");
+  if (!tiny.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  // A report of some 30 KiB.
+  for (int i = 0; i < 500; ++i) fs::create_directories(f.drive / "many" / ("folder" + std::to_string(i)));
+  const fs::path tiny_dir = f.dir.path() / "tiny";
+  std::ofstream(tiny_dir / "GLIMMON.TXT") << "old report";
+  struct Case {
+    std::vector<std::string> args;
+    fs::path cwd;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--report", f.drive.string()}, tiny_dir, "glimmon: cannot write GLIMMON.TXT: No space left on device\n"},
+      {{"--report", "--utf8", "-o", (tiny_dir / "GLIMMON.TXT").string(), f.drive.string()}, f.work,
+       "glimmon: cannot write " + (tiny_dir / "GLIMMON.TXT").string() + ": No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    BatchOutcome run = RunGlimmon(c.args, BatchOptions(c.cwd));
+    EXPECT_EQ(run.status, 1) << c.args[1];
+    EXPECT_EQ(run.err, c.line) << c.args[1];
+    EXPECT_EQ(ReadFile(tiny_dir / "GLIMMON.TXT"), "old report") << c.args[1];
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tiny_dir)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"GLIMMON.TXT"}) << c.args[1];
+  }
 }
 
 // GLIMMON.TXT is written here by the interactive run's own rules: never

@@ -14,6 +14,7 @@
 #include "tests/support/as_nobody.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/tiny_fs.h"
 
 namespace glimmon::testing {
 namespace {
@@ -163,24 +164,6 @@ TEST(WorkFile, AFullDeviceAtTheVersionProbeIsSaidAndRetried) {
 
 namespace glimmon::testing {
 namespace {
-
-// A folder on a file system of its own (tmpfs of `size`), unmounted on
-// every way out.
-class TinyFileSystem {
- public:
-  TinyFileSystem(const fs::path& where, const std::string& size) : where_(where) {
-    fs::create_directories(where_);
-    mounted_ = std::system(("mount -t tmpfs -o size=" + size + " tmpfs '" + where_.string() + "' 2>/dev/null").c_str()) == 0;
-  }
-  ~TinyFileSystem() {
-    if (mounted_) std::system(("umount '" + where_.string() + "'").c_str());
-  }
-  bool Mounted() const { return mounted_; }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-};
 
 // The bundled interpreter fills the folder's file system with the listing:
 // 61 in stage 70, and no report.
