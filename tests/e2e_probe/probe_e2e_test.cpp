@@ -26,6 +26,22 @@ PtyOptions Options(const TempDir& dir) {
   return o;
 }
 
+// glimmon in a folder of its own with a stand-in interpreter that answers
+// the version probe as DOS 6.22; `sound` binds its cues.
+struct StandInSession {
+  explicit StandInSession(const std::string& sound = "off") : p(WithStandIn(sound)) {}
+  TempDir dir;
+  FixtureInterpreter interpreter{dir.path() / "interp", "\r\nMS-DOS Version 6.22\r\n\r\n"};
+  PtyProgram p;
+
+ private:
+  PtyOptions WithStandIn(const std::string& sound) const {
+    PtyOptions o = Options(dir);
+    o.env = {{"GLIMMON_SOUND", sound}, {"COMSPEC", interpreter.Path()}};
+    return o;
+  }
+};
+
 // Waits until `row` reads exactly `text` (trailing blanks aside).
 bool WaitForRow(PtyProgram& p, int row, const std::string& text) {
   auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
@@ -37,11 +53,8 @@ bool WaitForRow(PtyProgram& p, int row, const std::string& text) {
 }
 
 TEST(StartUpProbesInTheTerminal, RowsOfTheDialogue) {
-  TempDir dir;
-  FixtureInterpreter interpreter(dir.path() / "interp", "\r\nMS-DOS Version 6.22\r\n\r\n");
-  PtyOptions o = Options(dir);
-  o.env.emplace_back("COMSPEC", interpreter.Path());
-  PtyProgram p(o);
+  StandInSession s;
+  PtyProgram& p = s.p;
   ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
   EXPECT_EQ(p.RowText(4), "");
   EXPECT_EQ(p.RowText(5), "GLIMMON is a more powerful version of DOS's TREE command.");
@@ -62,19 +75,16 @@ TEST(StartUpProbesInTheTerminal, RowsOfTheDialogue) {
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
   EXPECT_EQ(p.RowText(19), "Looking for drive Q:");
   EXPECT_EQ(p.RowText(17), kPrompt + " q");
-  EXPECT_FALSE(dir.Exists("GLIMMON.TMP"));
-  EXPECT_EQ(interpreter.Commands(),
+  EXPECT_FALSE(s.dir.Exists("GLIMMON.TMP"));
+  EXPECT_EQ(s.interpreter.Commands(),
             (std::vector<std::string>{"/C VER > GLIMMON.TMP", "/C DIR Q:ZQV.XX > GLIMMON.TMP"}));
 }
 
 // Alt with a letter (ESC and the letter together) is one key that the
 // answer ignores; a lone ESC still clears the typed answer at once.
 TEST(StartUpProbesInTheTerminal, AltWithALetterLeavesTheTypedAnswerAndALoneEscClearsIt) {
-  TempDir dir;
-  FixtureInterpreter interpreter(dir.path() / "interp", "\r\nMS-DOS Version 6.22\r\n\r\n");
-  PtyOptions o = Options(dir);
-  o.env.emplace_back("COMSPEC", interpreter.Path());
-  PtyProgram p(o);
+  StandInSession s;
+  PtyProgram& p = s.p;
   ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
   p.Type("d");
   ASSERT_TRUE(WaitForRow(p, 17, kPrompt + " d")) << p.Dump();
@@ -92,11 +102,8 @@ TEST(StartUpProbesInTheTerminal, AltWithALetterLeavesTheTypedAnswerAndALoneEscCl
 // The text written before the end is on the terminal while the program
 // still sounds its last cue, not only once the cue is over.
 TEST(StartUpProbesInTheTerminal, TheLastTextShowsBeforeTheLastCueIsOver) {
-  TempDir dir;
-  FixtureInterpreter interpreter(dir.path() / "interp", "\r\nMS-DOS Version 6.22\r\n\r\n");
-  PtyOptions o = Options(dir);
-  o.env = {{"GLIMMON_SOUND", "bell"}, {"COMSPEC", interpreter.Path()}};  // cue 2 lasts 0.44 s
-  PtyProgram p(o);
+  StandInSession s("bell");  // cue 2 lasts 0.44 s
+  PtyProgram& p = s.p;
   ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
   p.Type("q\r");
   ASSERT_TRUE(p.WaitForText(kNotFound, 20)) << p.Dump();
