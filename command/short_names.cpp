@@ -60,44 +60,46 @@ unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
 
 }  // namespace
 
-void ShortNames::Table::Begin(size_t n, bool with_values) {
-  // Any size will do (the slot is found by multiplying, not masking), so a
-  // wide directory's table is no more than a third larger than it needs.
-  const size_t want = std::max<size_t>(64, 4 * (n + 1) / 3 + 1);
+template <typename Value>
+void ShortNames::Table<Value>::Begin(size_t n) {
+  // Sized for a small directory at once; a wide one grows the table only as
+  // far as its keys need (most of its names share a few).
+  const size_t want = std::max<size_t>(64, 4 * (std::min<size_t>(n, 1024) + 1) / 3 + 1);
   if (slots_.size() < want || ++generation_ == 0) {
     slots_.assign(want, Slot{0, 0, 0});
+    values_.assign(want, Value{});
     generation_ = 1;
   }
-  if (with_values && values_.size() < slots_.size()) values_.resize(slots_.size());
   used_ = 0;
 }
 
-void ShortNames::Table::Release() {
+template <typename Value>
+void ShortNames::Table<Value>::Release() {
   std::vector<Slot>().swap(slots_);
-  std::vector<uint32_t>().swap(values_);
+  std::vector<Value>().swap(values_);
   generation_ = 0;
   used_ = 0;
 }
 
-void ShortNames::Table::Grow() {
+template <typename Value>
+void ShortNames::Table<Value>::Grow() {
   // More keys than announced: double and keep this directory's keys.
   std::vector<Slot> old_slots(std::max<size_t>(64, slots_.size() * 2), Slot{0, 0, 0});
   old_slots.swap(slots_);
-  std::vector<uint32_t> old_values;
+  std::vector<Value> old_values(slots_.size());
   old_values.swap(values_);
-  if (!old_values.empty()) values_.resize(slots_.size());
   const uint32_t g = generation_;
   generation_ = 1;
   used_ = 0;
   for (size_t i = 0; i < old_slots.size(); ++i) {
     if (old_slots[i].generation != g) continue;
     bool fresh;
-    size_t at = Find(Key{old_slots[i].lo, old_slots[i].hi}, fresh);
-    if (!old_values.empty()) values_[at] = old_values[i];
+    Find(Key{old_slots[i].lo, old_slots[i].hi}, fresh) = old_values[i];
   }
 }
 
-size_t ShortNames::Table::Find(const Key& k, bool& fresh) {
+template <typename Value>
+Value& ShortNames::Table<Value>::Find(const Key& k, bool& fresh) {
   if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
   // Aliases differ in a few bytes only ("FI~10000", "FI~10001"): every bit
   // of the key must reach the slot number, or linear probing makes runs.
@@ -111,25 +113,29 @@ size_t ShortNames::Table::Find(const Key& k, bool& fresh) {
     Slot& s = slots_[i];
     if (s.generation != generation_) {
       s = Slot{k.lo, k.hi, generation_};
-      if (!values_.empty()) values_[i] = 0;
+      values_[i] = Value{};
       ++used_;
       fresh = true;
-      return i;
+      return values_[i];
     }
     if (s.lo == k.lo && s.hi == k.hi) {
       fresh = false;
-      return i;
+      return values_[i];
     }
   }
 }
 
-void ShortNames::Begin(size_t names) { taken_.Begin(names, true); }
-// Numbered names often share a few bases: the counters start small and grow.
-void ShortNames::BeginNumbered(size_t names) { counter_.Begin(std::min<size_t>(names, 1024), true); }
+void ShortNames::Begin(size_t names) {
+  exact_.Begin(names);
+  groups_.Begin(0);
+  runs_.clear();
+}
+void ShortNames::BeginNumbered(size_t) {}
 
 void ShortNames::Release() {
-  taken_.Release();
-  counter_.Release();
+  exact_.Release();
+  groups_.Release();
+  std::vector<std::map<uint32_t, uint32_t>>().swap(runs_);
 }
 
 ShortNames::Key ShortNames::KeyOf(std::string_view name, std::string_view ext) {
@@ -143,7 +149,87 @@ ShortNames::Key ShortNames::KeyOf(std::string_view name, std::string_view ext) {
   return k;
 }
 
-bool ShortNames::TryExact(std::string_view long_name, ShortName& out) {
+uint32_t ShortNames::TakenUpTo(const Group& g, uint32_t n) const {
+  if (!g.runs) return g.hi && g.lo <= n && n <= g.hi ? g.hi : 0;
+  const auto& runs = runs_[g.runs - 1];
+  auto at = runs.upper_bound(n);
+  if (at == runs.begin()) return 0;
+  --at;
+  return n <= at->second ? at->second : 0;
+}
+
+void ShortNames::Take(Group& g, uint32_t n) {
+  if (!g.runs) {
+    if (!g.hi) {
+      g.lo = g.hi = n;
+      return;
+    }
+    if (n == g.hi + 1) {
+      g.hi = n;
+      return;
+    }
+    if (n + 1 == g.lo) {
+      g.lo = n;
+      return;
+    }
+    runs_.emplace_back();
+    runs_.back().emplace(g.lo, g.hi);
+    g.runs = static_cast<uint32_t>(runs_.size());
+  }
+  auto& runs = runs_[g.runs - 1];
+  auto next = runs.upper_bound(n);
+  if (next != runs.begin()) {
+    auto before = std::prev(next);
+    if (before->second + 1 == n) {
+      before->second = n;
+      if (next != runs.end() && next->first == n + 1) {
+        before->second = next->second;
+        runs.erase(next);
+      }
+      return;
+    }
+  }
+  uint32_t last = n;
+  if (next != runs.end() && next->first == n + 1) {
+    last = next->second;
+    runs.erase(next);
+  }
+  runs.emplace(n, last);
+}
+
+namespace {
+
+// "P~N" with N a number as numbering writes it (no leading zero): where
+// the "~" is, else npos.
+size_t NumberedForm(std::string_view name, uint32_t& n) {
+  size_t tilde = name.rfind('~');
+  if (tilde == std::string_view::npos || tilde + 1 == name.size() || name[tilde + 1] == '0')
+    return std::string_view::npos;
+  n = 0;
+  for (size_t i = tilde + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::string_view::npos;
+    n = n * 10 + static_cast<uint32_t>(name[i] - '0');
+  }
+  return tilde;
+}
+
+}  // namespace
+
+bool ShortNames::TakeExact(const ShortName& alias) {
+  bool fresh;
+  uint32_t n;
+  size_t tilde = NumberedForm(alias.Name(), n);
+  if (tilde == std::string_view::npos) {
+    exact_.Find(KeyOf(alias.Name(), alias.Ext()), fresh);
+    return fresh;
+  }
+  Group& g = groups_.Find(KeyOf(alias.Name().substr(0, tilde), alias.Ext()), fresh);
+  if (TakenUpTo(g, n)) return false;
+  Take(g, n);
+  return true;
+}
+
+bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   if (long_name.empty() || long_name.front() == '.') return false;
   out = ShortName{};
   bool exact = true, in_ext = false;
@@ -164,10 +250,11 @@ bool ShortNames::TryExact(std::string_view long_name, ShortName& out) {
       out.name[out.name_len++] = static_cast<char>(c);
     }
   }
-  if (!exact || (in_ext && out.ext_len == 0)) return false;
-  bool fresh;
-  taken_.Find(KeyOf(out.Name(), out.Ext()), fresh);
-  return fresh;
+  return exact && !(in_ext && out.ext_len == 0);
+}
+
+bool ShortNames::TryExact(std::string_view long_name, ShortName& out) {
+  return ExactForm(long_name, out) && TakeExact(out);
 }
 
 ShortName ShortNames::Numbered(std::string_view long_name) {
@@ -190,30 +277,24 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
     if (part.size() < (in_ext ? 3u : 6u)) part.push_back(static_cast<char>(a));
   }
   bool fresh;
-  const size_t counter = counter_.Find(KeyOf(base, ext), fresh);
-  // Each alias given out remembers the next number to try after it. Two
-  // bases that share the name at a number share every name above it (a
-  // longer number keeps fewer characters of the base), so a run of taken
-  // numbers is passed in one step, and the steps taken are shortened for the
-  // next name: without that, base after base would try every number the
-  // bases before it took.
-  visited_.clear();
-  uint32_t n = counter_.Value(counter) + 1;
+  uint32_t n = groups_.Find(KeyOf(base, ext), fresh).counter + 1;
   for (;;) {
     const std::string tail = "~" + std::to_string(n);
     std::string name = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
     name.resize(std::min<size_t>(name.size(), 8));
-    const Key key = KeyOf(name, ext);
-    const size_t slot = taken_.Find(key, fresh);
-    if (!fresh) {
-      visited_.push_back(key);
-      uint32_t next = taken_.Value(slot);  // 0 for a name taken as it was
-      n = next > n ? next : n + 1;
+    // The name is P~N; a number too long for eight characters is cut, and
+    // then the name is that of a shorter number.
+    uint32_t shown = n;
+    const size_t tilde = tail.size() > 8 ? NumberedForm(name, shown) : name.size() - tail.size();
+    Group& g = groups_.Find(KeyOf(std::string_view(name).substr(0, tilde), ext), fresh);
+    // A run of taken numbers is passed in one step: for one P every one of
+    // them would make a name of this base that is taken.
+    if (uint32_t last = TakenUpTo(g, shown)) {
+      n = shown == n ? last + 1 : n + 1;
       continue;
     }
-    taken_.Value(slot) = n + 1;
-    for (const Key& k : visited_) taken_.Value(taken_.Find(k, fresh)) = n + 1;  // the table may have grown
-    counter_.Value(counter) = n;
+    Take(g, shown);
+    groups_.Find(KeyOf(base, ext), fresh).counter = n;  // the table may have grown
     ShortName out;
     out.name_len = static_cast<uint8_t>(name.size());
     std::memcpy(out.name, name.data(), name.size());

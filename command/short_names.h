@@ -2,6 +2,7 @@
 // upper-case DOS characters (so no alias can carry a mark of the listing).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,8 @@ class ShortNames {
   // The alias of a name that already is a valid 8.3 name (in any case),
   // when no earlier name of the directory took it.
   bool TryExact(std::string_view long_name, ShortName& out);
+  // That alias without taking it: false when the name is no valid 8.3 name.
+  static bool ExactForm(std::string_view long_name, ShortName& out);
   // "BASE~N.EXT": the first free number for that base and extension.
   ShortName Numbered(std::string_view long_name);
 
@@ -37,6 +40,14 @@ class ShortNames {
     uint32_t hi = 0;
     bool operator==(const Key&) const = default;
   };
+  // The aliases "P~N.EXT" taken for one P and extension, as runs of numbers
+  // (one run inline; several in a map), and the last number given to the
+  // base P: a directory of a million numbered names holds a few runs.
+  struct Group {
+    uint32_t counter = 0;
+    uint32_t lo = 0, hi = 0;  // hi 0: no run inline
+    uint32_t runs = 0;        // 1 + index into runs_ when there are several
+  };
   struct Slot {
     uint64_t lo;
     uint32_t hi;
@@ -44,25 +55,31 @@ class ShortNames {
   };
   // Open addressing, at most three quarters full; starting a directory
   // costs nothing.
+  template <typename Value>
   class Table {
    public:
-    void Begin(size_t n, bool with_values);
+    void Begin(size_t n);
     void Release();
-    // The key's slot; `fresh` when the key was not there before.
-    size_t Find(const Key& k, bool& fresh);
-    uint32_t& Value(size_t slot) { return values_[slot]; }
+    // The key's value, added empty when the key was not there before.
+    Value& Find(const Key& k, bool& fresh);
 
    private:
     void Grow();
     std::vector<Slot> slots_;
-    std::vector<uint32_t> values_;
+    std::vector<Value> values_;
     uint32_t generation_ = 0;
     size_t used_ = 0;
   };
+  struct Nothing {};
   static Key KeyOf(std::string_view name, std::string_view ext);
-  Table taken_;    // every alias given out in the directory, with the number to try next
-  Table counter_;  // the last number per base and extension
-  std::vector<Key> visited_;  // taken names a search passed
+  // The last number of the run of taken numbers that holds n, or 0.
+  uint32_t TakenUpTo(const Group& g, uint32_t n) const;
+  void Take(Group& g, uint32_t n);
+  // Takes an exact alias; false when it was taken.
+  bool TakeExact(const ShortName& alias);
+  Table<Nothing> exact_;  // exact aliases not of the numbered form
+  Table<Group> groups_;   // by P and extension
+  std::vector<std::map<uint32_t, uint32_t>> runs_;  // first number to last
 };
 
 }  // namespace glimmon::command
