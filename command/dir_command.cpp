@@ -142,15 +142,17 @@ int RunDir(std::string_view arguments, int out_fd) {
   uint64_t printed = 0;
   const bool all = config.pattern.MatchesAll();
   config.threads = WalkThreads();
-  WalkTotals totals = Walk(config, start, config.threads, [&](DirNode& node) {
+  WalkTotals totals = Walk(config, start, config.threads, [&](DirNode& node, bool last) {
     if (!node.error.empty()) {
       out.Flush();
       WriteError(node.error);
+      node.error.clear();
     }
+    // A directory given in pieces shows all it holds.
     if (config.format == Format::kBare || all || node.shown || node.unreadable) {
       page.Write(node.block);
-      if (config.format != Format::kBare && options.recurse) page.Write(kEol);
-      ++printed;
+      if (last && config.format != Format::kBare && options.recurse) page.Write(kEol);
+      printed += last;
     }
     return !out.Failed();
   });

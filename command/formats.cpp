@@ -65,30 +65,79 @@ void SettleLinks(DirNode& node, LinkSet& counted) {
   node.summary_pending = false;
 }
 
+bool ShowsDots(const ListingConfig& config, const DirNode& node) {
+  return !node.drive_root && config.pattern.MatchesAll() &&
+         config.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"));
+}
+
+void AppendFullLine(std::string& out, const ShortName& alias, bool lower, bool dir, uint64_t size,
+                    int64_t mtime) {
+  std::string name, ext;
+  AppendLower(name, alias.Name(), lower);
+  AppendLower(ext, alias.Ext(), lower);
+  AppendEntry(out, name, ext, dir, size, LocalTimeOf(mtime));
+}
+
+void AppendWideCell(std::string& cell, const ShortName& alias, bool dir, bool lower) {
+  cell.clear();
+  if (dir) cell.push_back('[');
+  AppendLower(cell, alias.Name(), lower);
+  if (alias.ext_len) {
+    cell.push_back('.');
+    AppendLower(cell, alias.Ext(), lower);
+  }
+  if (dir) cell.push_back(']');
+}
+
+void WideColumns::Put(std::string& out, std::string_view cell) {
+  // A cell's padding is written only when another follows on its line, so
+  // no line ends in blanks and a piece may end anywhere.
+  if (column_ == 5) {
+    out.append(kEol);
+    column_ = 0;
+  } else if (column_) {
+    out.append(pad_, ' ');
+  }
+  out.append(cell);
+  pad_ = cell.size() < 16 ? 16 - cell.size() : 0;
+  ++column_;
+}
+
+void WideColumns::End(std::string& out) {
+  if (column_) out.append(kEol);
+  column_ = 0;
+}
+
+void AppendBareLine(std::string& out, const ListingConfig& config, const DirNode& node, const char* name) {
+  std::string line;
+  if (config.options.recurse) {
+    line.push_back(config.drive);
+    line.append(":\\");
+    line.append(node.path);
+    if (!node.path.empty()) line.push_back('\\');
+  }
+  AppendCp437(line, name);
+  AppendLower(out, line, config.options.lower);
+  out.append(kEol);
+}
+
 void Lister::FormatFull(DirNode& node) {
   std::string& out = node.block;
   out.reserve(64 + 41 * (entries_.size() + 2));
   AppendHeader(out, config_.drive, node.path);
   out.append(kEol);
-  const bool lower = config_.options.lower;
-  if (!node.drive_root && config_.pattern.MatchesAll() &&
-      config_.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"))) {
+  if (ShowsDots(config_, node)) {
     AppendEntry(out, ".", "", true, 0, LocalTimeOf(node.mtime));
     AppendEntry(out, "..", "", true, 0, LocalTimeOf(node.parent_mtime));
     node.shown += 2;
   }
-  std::string name, ext;
   for (uint32_t i : order_) {
     const Entry& e = entries_[i];
     if (!Shown(e)) continue;
     ++node.shown;
     bool dir = S_ISDIR(e.mode);
     if (!dir) CountFile(node, i, e);
-    name.clear();
-    ext.clear();
-    AppendLower(name, aliases_[i].Name(), lower);
-    AppendLower(ext, aliases_[i].Ext(), lower);
-    AppendEntry(out, name, ext, dir, SizeOf(e), LocalTimeOf(e.mtime));
+    AppendFullLine(out, aliases_[i], config_.options.lower, dir, SizeOf(e), e.mtime);
   }
   AppendSummaryOrWait(node);
 }
@@ -97,65 +146,33 @@ void Lister::FormatWide(DirNode& node) {
   std::string& out = node.block;
   AppendHeader(out, config_.drive, node.path);
   out.append(kEol);
-  const bool lower = config_.options.lower;
-  int column = 0;
-  std::string cell;
-  auto put = [&](const std::string& c) {
-    if (column == 5) {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out.append(kEol);
-      column = 0;
-    }
-    out.append(c);
-    if (c.size() < 16) out.append(16 - c.size(), ' ');
-    ++column;
-    ++node.shown;
-  };
-  if (!node.drive_root && config_.pattern.MatchesAll() &&
-      config_.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"))) {
-    put("[.]");
-    put("[..]");
+  WideColumns columns;
+  if (ShowsDots(config_, node)) {
+    columns.Put(out, "[.]");
+    columns.Put(out, "[..]");
+    node.shown += 2;
   }
+  std::string cell;
   for (uint32_t i : order_) {
     const Entry& e = entries_[i];
     if (!Shown(e)) continue;
+    ++node.shown;
     bool dir = S_ISDIR(e.mode);
     if (!dir) CountFile(node, i, e);
-    cell.clear();
-    if (dir) cell.push_back('[');
-    AppendLower(cell, aliases_[i].Name(), lower);
-    if (aliases_[i].ext_len) {
-      cell.push_back('.');
-      AppendLower(cell, aliases_[i].Ext(), lower);
-    }
-    if (dir) cell.push_back(']');
-    put(cell);
+    AppendWideCell(cell, aliases_[i], dir, config_.options.lower);
+    columns.Put(out, cell);
   }
-  if (column) {
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    out.append(kEol);
-  }
+  columns.End(out);
   AppendSummaryOrWait(node);
 }
 
 void Lister::FormatBare(DirNode& node) {
-  std::string& out = node.block;
-  std::string line;
   for (uint32_t i : order_) {
     const Entry& e = entries_[i];
     if (!Shown(e)) continue;
     ++node.shown;
     if (!S_ISDIR(e.mode)) CountFile(node, i, e);
-    line.clear();
-    if (config_.options.recurse) {
-      line.push_back(config_.drive);
-      line.append(":\\");
-      line.append(node.path);
-      if (!node.path.empty()) line.push_back('\\');
-    }
-    AppendCp437(line, NameOf(e));
-    AppendLower(out, line, config_.options.lower);
-    out.append(kEol);
+    AppendBareLine(node.block, config_, node, NameOf(e));
   }
 }
 

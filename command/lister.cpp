@@ -23,6 +23,9 @@ constexpr size_t kKeyedSort = 4096;  // entries from which names are sorted by a
 
 }  // namespace
 
+DirNode::DirNode() = default;
+DirNode::~DirNode() = default;
+
 void DirNode::ChildOpened(Descriptors& descriptors) {
   if (!kept || unopened.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   fd.Reset();
@@ -43,11 +46,12 @@ Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
     : config_(config),
       all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),
       descriptors_(descriptors),
-      dents_(kDentsBuffer) {}
+      dents_(kDentsBuffer),
+      streams_(all_shown_ && config.options.order.empty()) {}
 Lister::~Lister() = default;
 
-int Lister::Compare(const char* a, const char* b) const {
-  if (config_.dos_order) {
+int CompareNames(const char* a, const char* b, bool dos_order) {
+  if (dos_order) {
     // As DIR /O:N: letters without regard to case (upper-cased, so "_"
     // follows the letters), bytes breaking ties.
     for (const char *x = a, *y = b;; ++x, ++y) {
@@ -85,7 +89,15 @@ void Lister::List(DirNode& node) {
       return;
     }
   }
-  if (!Read(node, error)) {
+  const bool read = Read(node, error);
+  std::unique_ptr<WideListing> streamed = std::move(wide_);
+  if (read && streamed) {
+    // The writer stats and writes it; its descriptor stays open till then.
+    streamed->Prepare();
+    node.wide = std::move(streamed);
+    return;
+  }
+  if (!read) {
     if (error != ENOENT) {
       MarkUnreadable(node, error);
       return;
@@ -208,30 +220,31 @@ void Lister::NameAliases() {
 }
 
 void Lister::AddChildren(DirNode& node) {
-  const bool enter_hidden = config_.options.attributes.EntersHidden();
-  uint32_t index = 0;
   for (uint32_t i : order_) {
     const Entry& e = entries_[i];
     if (!S_ISDIR(e.mode)) continue;
     const DirId id = dir_ids_[e.size];
-    if (id.dev != config_.device) continue;  // mount points stay closed
-    if (NameOf(e)[0] == '.' && !enter_hidden) continue;
-    bool loop = false;  // a bind mount of an ancestor
-    for (const DirNode* up = &node; up && !loop; up = up->parent.get())
-      loop = up->dev == id.dev && up->ino == id.ino;
-    if (loop) continue;
-    auto child = std::make_shared<DirNode>();
-    child->parent = node.shared_from_this();
-    child->name = NameOf(e);
-    child->key = node.key;
-    for (int shift = 24; shift >= 0; shift -= 8) child->key.push_back(static_cast<char>(index >> shift));
-    ++index;
-    child->dev = id.dev;
-    child->ino = id.ino;
-    child->mtime = e.mtime;
-    child->parent_mtime = node.mtime;
-    node.children.push_back(std::move(child));
+    AddChild(node, config_, NameOf(e), id.dev, id.ino, e.mtime);
   }
+}
+
+void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_t dev, ino_t ino,
+              int64_t mtime) {
+  if (dev != config.device) return;  // mount points stay closed
+  if (name[0] == '.' && !config.options.attributes.EntersHidden()) return;
+  for (const DirNode* up = &node; up; up = up->parent.get())
+    if (up->dev == dev && up->ino == ino) return;  // a bind mount of an ancestor
+  auto child = std::make_shared<DirNode>();
+  child->parent = node.shared_from_this();
+  child->name = name;
+  child->key = node.key;
+  const auto index = static_cast<uint32_t>(node.children.size());
+  for (int shift = 24; shift >= 0; shift -= 8) child->key.push_back(static_cast<char>(index >> shift));
+  child->dev = dev;
+  child->ino = ino;
+  child->mtime = mtime;
+  child->parent_mtime = node.mtime;
+  node.children.push_back(std::move(child));
 }
 
 void Lister::MarkUnreadable(DirNode& node, int error) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -33,6 +34,8 @@ struct ListingConfig {
   unsigned threads = 1;     // processors a listing may use
   bool dos_order = true;    // C, POSIX, C.UTF-8: ASCII letters folded, then bytes
 };
+
+class WideListing;
 
 struct DirNode : std::enable_shared_from_this<DirNode> {
   // Known before the directory is read.
@@ -75,7 +78,21 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
   std::vector<Linked> links;
   bool summary_pending = false;
   std::vector<std::shared_ptr<DirNode>> children;  // to be listed after it, in order
+  // A wide directory read but not yet stat'ed: the writer makes its block
+  // piece by piece (its descriptor stays open until then).
+  std::unique_ptr<WideListing> wide;
+  DirNode();
+  ~DirNode();
 };
+
+// Names in listing order: as DIR /O:N in the DOS-order locales, else by the
+// locale's collation; bytes break ties.
+int CompareNames(const char* a, const char* b, bool dos_order);
+
+// Notes a subdirectory to be listed after the node, unless the walk must
+// not enter it (another file system, hidden, a loop).
+void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_t dev, ino_t ino,
+              int64_t mtime);
 
 // Inodes of files with several names already counted, by the writer in the
 // listing's order (the listing stays on one file system).
@@ -84,6 +101,56 @@ using LinkSet = std::unordered_set<ino_t>;
 // Adds the bytes of the node's linked files not counted before, and the
 // summary line its block waits for.
 void SettleLinks(DirNode& node, LinkSet& counted);
+
+// The lines every form of block shares.
+bool ShowsDots(const ListingConfig& config, const DirNode& node);
+void AppendFullLine(std::string& out, const ShortName& alias, bool lower, bool dir, uint64_t size,
+                    int64_t mtime);
+void AppendWideCell(std::string& cell, const ShortName& alias, bool dir, bool lower);
+void AppendBareLine(std::string& out, const ListingConfig& config, const DirNode& node, const char* name);
+// Five cells a line, each padded to 16 columns but the last of its line.
+class WideColumns {
+ public:
+  void Put(std::string& out, std::string_view cell);
+  void End(std::string& out);
+
+ private:
+  int column_ = 0;
+  size_t pad_ = 0;
+};
+
+// Receives a directory's block: once, or piece by piece with `last` on the
+// final piece. False stops the walk.
+using Emit = std::function<bool(DirNode& node, bool last)>;
+
+// A wide directory in which every entry is shown in name order: the lister
+// keeps only its names, sorted, and the aliases that are its own; the writer
+// stats, names and writes its entries a few thousand at a time, so that
+// neither their stats nor the block are ever held whole.
+class WideListing {
+ public:
+  WideListing(const ListingConfig& config, std::string names, size_t count);
+  ~WideListing();
+  void Add(const char* name, size_t len) {
+    names_.append(name, len + 1);
+    ++count_;
+  }
+  // After the read: names sorted, exact aliases taken.
+  void Prepare();
+  // On the writer's thread; the node's subdirectories are noted meanwhile.
+  bool Stream(DirNode& node, LinkSet& counted, const Emit& emit);
+
+ private:
+  struct Stat;
+  void SortNames();
+  void StatBlock(int fd, size_t block, Stat* out) const;
+  const ListingConfig& config_;
+  std::string names_;  // NUL-terminated, as read
+  size_t count_;
+  uint32_t* order_ = nullptr;  // offsets of the names in listing order (malloc'ed)
+  std::vector<uint64_t> exact_;  // per position: the name is its own alias
+  ShortNames short_names_;
+};
 
 // Reads, stats, sorts and formats whole directories; one per thread.
 class Lister {
@@ -139,7 +206,7 @@ class Lister {
   void AddChildren(DirNode& node);
   void MarkUnreadable(DirNode& node, int error);
   const char* NameOf(const Entry& e) const { return names_.data() + e.name_at; }
-  int Compare(const char* a, const char* b) const;
+  int Compare(const char* a, const char* b) const { return CompareNames(a, b, config_.dos_order); }
 
   const ListingConfig& config_;
   const bool all_shown_;  // every entry is shown: no attribute or name to check
@@ -153,6 +220,8 @@ class Lister {
   std::vector<uint32_t> order_;
   std::vector<ShortName> aliases_;  // by entry index
   std::vector<uint32_t> pending_;   // entries that need a numbered alias
+  const bool streams_;  // a wide directory may be handed to the writer unstat'ed
+  std::unique_ptr<WideListing> wide_;
 };
 
 }  // namespace glimmon::command

@@ -38,6 +38,7 @@ bool Lister::Read(DirNode& node, int& error) {
   dir_ids_.clear();
   link_ids_.clear();
   names_.clear();
+  wide_.reset();
   size_t deferred = SIZE_MAX;  // the first entry whose stat waits for the end
   for (;;) {
     long got = syscall(SYS_getdents64, node.fd.Get(), dents_.data(), dents_.size());
@@ -55,6 +56,21 @@ bool Lister::Read(DirNode& node, int& error) {
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
       size_t len = std::strlen(name);
+      if (wide_) {
+        wide_->Add(name, len);
+        continue;
+      }
+      if (streams_ && entries_.size() >= kParallelStat) {
+        // Wide: from here on only the names are kept, and the entries read
+        // so far are stat'ed again with the rest, in listing order.
+        wide_ = std::make_unique<WideListing>(config_, std::move(names_), entries_.size());
+        names_ = std::string();
+        std::vector<Entry>().swap(entries_);
+        std::vector<DirId>().swap(dir_ids_);
+        std::vector<LinkId>().swap(link_ids_);
+        wide_->Add(name, len);
+        continue;
+      }
       Entry e;
       e.name_at = static_cast<uint32_t>(names_.size());
       const char* dot = std::strrchr(name, '.');

@@ -79,6 +79,19 @@ class Scheduler {
     }
   }
 
+  // A wide node streamed by the writer: its subdirectories are known now.
+  void Adopt(const NodePtr& node) {
+    node->CloseIfDone(descriptors_);
+    if (threads_.empty() || node->children.empty()) return;
+    size_t wake;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const NodePtr& child : node->children) heap_.push(child);
+      wake = WindowOpen() ? std::min(node->children.size(), idle_) : 0;
+    }
+    Wake(wake);
+  }
+
   // The node's block has been written: its room goes to the next ones.
   void Release(DirNode& node) {
     if (node.by_worker) {
@@ -184,8 +197,7 @@ unsigned WalkThreads() {
   return cores;
 }
 
-WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads,
-                const std::function<bool(DirNode&)>& emit) {
+WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, const Emit& emit) {
   WalkTotals totals;
   // One thread means the writer lists everything itself.
   Descriptors descriptors(start->fd.Get(), threads > 1 && config.options.recurse ? threads : 0);
@@ -201,12 +213,18 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads,
     scheduler.Acquire(node, own);
     bool go_on = true;
     if (!node->vanished) {
-      SettleLinks(*node, counted);
+      if (node->wide) {
+        go_on = node->wide->Stream(*node, counted, emit);
+        node->wide.reset();
+        scheduler.Adopt(node);
+      } else {
+        SettleLinks(*node, counted);
+        go_on = emit(*node, true);
+      }
       totals.files += node->files;
       totals.bytes += node->bytes;
       totals.shown += node->shown;
       ++totals.blocks;
-      go_on = emit(*node);
     }
     scheduler.Release(*node);
     if (!node->children.empty()) stack.push_back({std::move(node), 0});

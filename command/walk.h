@@ -18,9 +18,10 @@ struct WalkTotals {
 };
 
 // Calls `emit` for each listed directory in output order (vanished ones are
-// passed over), on the calling thread. `emit` returns false to stop the walk.
+// passed over), on the calling thread: once with its block, or for a wide
+// directory once per piece. `emit` returns false to stop the walk.
 WalkTotals Walk(const ListingConfig& config, std::shared_ptr<DirNode> start, unsigned threads,
-                const std::function<bool(DirNode&)>& emit);
+                const Emit& emit);
 
 // Threads to use: the processors this process may run on, lowered by
 // GLIMMON_COMMAND_THREADS when that is set.

@@ -109,30 +109,36 @@ TEST(CommandLimits, FewDescriptorsStillListEveryDirectory) {
   }
 }
 
-// Past 16,384 entries the rest of a directory is looked at by several
-// threads; the listing is what one thread makes, for every kind of entry
-// and with a pattern that leaves entries out.
+// Past 16,384 entries a directory is looked at by several threads, and
+// when all it holds is shown in name order, its entries are looked at and
+// written a few thousand at a time. The listing is what one thread makes,
+// and what the same directory sorted by name (/O:N: looked at whole before
+// it is sorted) makes, for every kind of entry and with a pattern that
+// leaves entries out.
 TEST(CommandLimits, AWideDirectoryListsAsWhenLookedAtOneByOne) {
   TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");
   for (int i = 0; i < 20000; ++i) {
-    std::string name = t / ("f" + std::to_string(i) + (i % 3 ? ".txt" : ".dat"));
+    std::string name = t / ((i % 5 == 1 ? "File number " : "f") + std::to_string(i) + (i % 3 ? ".txt" : ".dat"));
     if (i % 997 == 5) {
       MakeDir(name);
       MakeFile(name + "/inside", static_cast<uint64_t>(i));
     } else if (i % 1009 == 7) {
-      ASSERT_EQ(link((t / "f1.txt").c_str(), name.c_str()), 0);
+      ASSERT_EQ(link((t / "f2.txt").c_str(), name.c_str()), 0);
     } else if (i % 1013 == 9) {
       MakeSymlink("nowhere", name);
     } else {
       MakeFile(name, static_cast<uint64_t>(i % 4096));
     }
   }
-  for (const std::string line : {"DIR X:\\ /S /A", "DIR X:\\*.TXT /S", "DIR X:\\ /S /B /O-S"}) {
+  for (const std::string line : {"DIR X:\\ /S /A", "DIR X:\\ /S /A /W /L", "DIR X:\\ /S /A /B", "DIR X:\\*.TXT /S",
+                                 "DIR X:\\ /S /B /O-S"}) {
     Outcome one = RunLine(line, t.path(), WithEnv("GLIMMON_COMMAND_THREADS", "1"));
     Outcome many = RunLine(line, t.path(), WithEnv("GLIMMON_COMMAND_THREADS", "8"));
+    Outcome sorted = RunLine(line + " /O:N", t.path(), WithEnv("GLIMMON_COMMAND_THREADS", "8"));
     ASSERT_EQ(one.status, 0) << line << one.err;
     ASSERT_EQ(many.status, 0) << line << many.err;
     EXPECT_EQ(WithoutFreeLine(many.out), WithoutFreeLine(one.out)) << line;
+    if (line.find("/O") == std::string::npos) EXPECT_EQ(WithoutFreeLine(sorted.out), WithoutFreeLine(one.out)) << line;
     EXPECT_NE(one.out.find("19999"), std::string::npos) << line;  // the last name made
   }
 }
