@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -130,10 +131,13 @@ TEST(PrintingInTheTerminal, TheTestPageIsDatedAtTheMomentOfPrinting) {
   std::time_t after = std::time(nullptr);
   std::string out = s.dir.Read("printer.out");
   std::string heading = out.substr(2, out.find("\r\n", 2) - 2);
+  // The program's clock rounds half a second and more up to the next
+  // second: printed at 12:00:59.5, the page says 12:01.
   std::vector<std::string> allowed;
-  for (std::time_t t : {before, after})
+  for (std::time_t t : {before, after, after + 1})
     allowed.push_back("     GLIMMON PRINTER TEST, " + Stamp(t, "%m-%d-%Y %H:%M"));
-  EXPECT_TRUE(heading == allowed[0] || heading == allowed[1]) << heading;
+  EXPECT_NE(std::find(allowed.begin(), allowed.end(), heading), allowed.end())
+      << heading << "\nnot one of\n" << allowed[0] << "\n" << allowed[2];
   EXPECT_EQ(s.p().RowText(5), "Testing the printer with graphic characters...");
   s.p().Type("\r");
   ASSERT_TRUE(s.p().WaitForText("Prepare the printer for printing, then enter:")) << s.p().Dump();
