@@ -144,7 +144,11 @@ class WideListing {
 
  private:
   struct Stat;
+  struct Keyed {
+    uint32_t key, at;  // four folded bytes of the name at `at`
+  };
   void SortNames();
+  void SortKeyed(Keyed* first, Keyed* last, size_t depth) const;
   void StatBlock(int fd, size_t block, Stat* out) const;
   const ListingConfig& config_;
   std::string names_;  // NUL-terminated, as read

@@ -49,8 +49,9 @@ void WideListing::SortNames() {
     });
     return;
   }
-  // Eight folded bytes from where the names start to differ decide nearly
-  // every comparison ("file000000.dat": from the fifth byte).
+  // Four folded bytes at a time, from where the names start to differ
+  // ("file000000.dat": from the fifth byte), sort the names as eight-byte
+  // records; only the names that tie go on to their next four bytes.
   const char* all = names_.data();
   size_t common = std::strlen(all);
   for (size_t at = 0; at < names_.size(); at += std::strlen(all + at) + 1) {
@@ -58,25 +59,14 @@ void WideListing::SortNames() {
     while (i < common && all[at + i] && AsciiUpper(all[at + i]) == AsciiUpper(all[i])) ++i;
     common = i;
   }
-  struct Keyed {
-    uint32_t hi, lo, at;
-  };
   auto* keyed = static_cast<Keyed*>(std::malloc(std::max<size_t>(1, n) * sizeof(Keyed)));
   if (!keyed) throw std::bad_alloc();
   for (size_t i = 0, at = 0; i < n; ++i) {
-    const char* name = all + at + common;
-    uint64_t k = 0;
-    for (int b = 0; b < 8 && *name; ++b, ++name)
-      k |= static_cast<uint64_t>(static_cast<unsigned char>(AsciiUpper(*name))) << (56 - 8 * b);
-    keyed[i] = {static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k), static_cast<uint32_t>(at)};
+    keyed[i].at = static_cast<uint32_t>(at);
     at += std::strlen(all + at) + 1;
   }
-  std::sort(keyed, keyed + n, [all](const Keyed& a, const Keyed& b) {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
-    return CompareNames(all + a.at, all + b.at, true) < 0;
-  });
-  // The offsets in place of the keys, and the room of the keys given back.
+  SortKeyed(keyed, keyed + n, common);
+  // The offsets in place of the records, and the room of the keys given back.
   auto* order = reinterpret_cast<unsigned char*>(keyed);
   for (size_t i = 0; i < n; ++i) {
     const uint32_t at = keyed[i].at;
@@ -84,6 +74,31 @@ void WideListing::SortNames() {
   }
   void* shrunk = std::realloc(keyed, std::max<size_t>(1, n) * sizeof(uint32_t));
   order_ = static_cast<uint32_t*>(shrunk ? shrunk : keyed);
+}
+
+void WideListing::SortKeyed(Keyed* first, Keyed* last, size_t depth) const {
+  // Every name here has the same folded bytes before `depth`, and none ends
+  // before it.
+  const char* all = names_.data();
+  for (Keyed* k = first; k != last; ++k) {
+    const char* name = all + k->at + depth;
+    uint32_t key = 0;
+    for (int b = 0; b < 4 && *name; ++b, ++name)
+      key |= static_cast<uint32_t>(static_cast<unsigned char>(AsciiUpper(*name))) << (24 - 8 * b);
+    k->key = key;
+  }
+  std::sort(first, last, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  for (Keyed* run = first; run != last;) {
+    Keyed* end = run + 1;
+    while (end != last && end->key == run->key) ++end;
+    if (end - run > 1) {
+      if ((run->key & 0xFF) == 0)  // the names end here: equal but for case
+        std::sort(run, end, [all](const Keyed& a, const Keyed& b) { return CompareNames(all + a.at, all + b.at, true) < 0; });
+      else
+        SortKeyed(run, end, depth + 4);
+    }
+    run = end;
+  }
 }
 
 void WideListing::Prepare() {
