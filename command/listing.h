@@ -137,8 +137,6 @@ class WideListing {
   }
   // After the read: names sorted, exact aliases taken.
   void Prepare();
-  // What it holds while it waits for the writer.
-  size_t HeldBytes() const { return names_.capacity() + count_ * sizeof(uint32_t) + exact_.size() * 8; }
   // On the writer's thread; the node's subdirectories are noted meanwhile.
   bool Stream(DirNode& node, LinkSet& counted, const Emit& emit);
 

@@ -142,8 +142,7 @@ class Scheduler {
       lock.unlock();
       if (more) work_cv_.notify_one();
       lister.List(*node);
-      // A wide directory's names wait as a block would.
-      node->ahead = node->block.size() + (node->wide ? node->wide->HeldBytes() : 0);
+      node->ahead = node->block.size();
       ahead_bytes_.fetch_add(node->ahead);
       lock.lock();
       size_t wake = Finish(node);
