@@ -101,7 +101,8 @@ TEST(CommandNames, AliasesInOneDirectoryAreUnique) {
 
 // Numbered aliases of many names that share their first characters: the
 // numbers of one base run into those of the bases before it (FILE0~10 is
-// FILE00's and FILE01's), as a plain search of the taken names finds them.
+// FILE00's and FILE01's), as a plain search of the taken names finds them;
+// names that already are such aliases keep them, and the numbers pass them.
 TEST(CommandNames, NumberedAliasesOfSharedBasesAsAPlainSearchGivesThem) {
   TempDir t(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");  // twelve thousand files, quickly
   const int kFiles = 12000;  // twelve bases of a thousand names each
@@ -110,12 +111,15 @@ TEST(CommandNames, NumberedAliasesOfSharedBasesAsAPlainSearchGivesThem) {
     std::snprintf(name, sizeof name, "file%05d.dat", i);
     MakeFile(t / name, 0);
   }
+  const std::set<std::string> exact = {"FILE00~3", "FILE0~13", "FILE0~14", "FILE0~16",
+                                       "FILE~150", "FILE~152", "FIL~1001", "FI~10005"};
+  for (const std::string& e : exact) MakeFile(t / (e + ".DAT"), 0);
   Outcome run = RunLine("DIR X:\\", t.path());
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> got;
   for (const auto& l : Lines(run.out))
-    if (l.size() == 39 && l[35] == ':') got.push_back(l.substr(0, 8));
-  std::set<std::string> taken;
+    if (l.size() == 39 && l[35] == ':' && !exact.count(l.substr(0, 8))) got.push_back(l.substr(0, 8));
+  std::set<std::string> taken = exact;
   std::map<std::string, int> last;
   std::vector<std::string> want;
   for (int i = 0; i < kFiles; ++i) {
