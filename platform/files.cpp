@@ -11,6 +11,7 @@
 
 #include "platform/cleanup.h"
 #include "platform/errors.h"
+#include "platform/file_port.h"
 #include "platform/step.h"
 
 namespace glimmon {
@@ -26,7 +27,7 @@ constexpr size_t kWriteBuffer = 1 << 16;
 // Fails unless `name` is absent or a regular file (never followed).
 void RequireRegularOrAbsent(const std::string& name, const std::string& operation) {
   struct stat st;
-  if (::lstat(name.c_str(), &st) != 0) {
+  if (Files().Lstat(name.c_str(), &st) != 0) {
     if (errno == ENOENT) return;
     RaiseErrno(operation);
   }
@@ -68,13 +69,13 @@ TextReader::TextReader(std::string name) : name_(std::move(name)) {
     // Not even opened unless it is a regular file: opening a device can
     // act on it, and a FIFO can wait for ever.
     struct stat st;
-    if (::lstat(name_.c_str(), &st) != 0) RaiseErrno(operation);
+    if (Files().Lstat(name_.c_str(), &st) != 0) RaiseErrno(operation);
     if (!S_ISREG(st.st_mode)) RaiseNotRegular(operation);
-    int fd = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = Files().Open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) RaiseErrno(operation);
     // What was opened is checked again: the name may have changed since.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
+    if (Files().Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      Files().Close(fd);
       RaiseNotRegular(operation);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -86,7 +87,7 @@ TextReader::TextReader(std::string name) : name_(std::move(name)) {
 TextReader::~TextReader() { Close(); }
 
 void TextReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Files().Close(fd_);
   fd_ = -1;
 }
 
@@ -100,7 +101,7 @@ bool TextReader::Fill() {
   }
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a longer line
   ssize_t n;
-  do n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+  do n = Files().Read(fd_, buffer_.data() + end_, buffer_.size() - end_);
   while (n < 0 && errno == EINTR);
   if (n < 0) {
     failed_ = true;
@@ -157,7 +158,7 @@ TextWriter::TextWriter(std::string name) : name_(std::move(name)) {
     RequireRegularOrAbsent(name_, operation);
     for (int attempt = 0; fd_ < 0; ++attempt) {
       std::string fresh = FreshName(name_);
-      int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      int fd = Files().Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0 && (errno != EEXIST || attempt == 100)) RaiseErrno(operation);
       if (fd < 0) continue;
       fd_ = fd;
@@ -170,11 +171,11 @@ TextWriter::TextWriter(std::string name) : name_(std::move(name)) {
 TextWriter::~TextWriter() { Discard(); }
 
 void TextWriter::Discard() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Files().Close(fd_);
   fd_ = -1;
   pending_.clear();
   if (temporary_.empty()) return;
-  ::unlink(temporary_.c_str());
+  Files().Unlink(temporary_.c_str());
   KeepAtEnd(temporary_);
   temporary_.clear();
 }
@@ -182,7 +183,7 @@ void TextWriter::Discard() {
 void TextWriter::Drain() {
   size_t done = 0;
   while (done < pending_.size()) {
-    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    ssize_t n = Files().Write(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // What could not be written is abandoned with the step, and with it
@@ -218,7 +219,7 @@ void TextWriter::WriteLine(std::string_view text) {
 void TextWriter::Close() {
   if (fd_ < 0) return;
   Step([&] { Drain(); });
-  int closed = ::close(fd_), err = errno;
+  int closed = Files().Close(fd_), err = errno;
   fd_ = -1;
   if (closed != 0 && !failed_) {
     failed_ = true;
@@ -233,7 +234,7 @@ void TextWriter::Close() {
     Step([&] {
       // Only a regular file is replaced; rename never follows a link.
       RequireRegularOrAbsent(name_, "replace " + name_);
-      if (::rename(temporary_.c_str(), name_.c_str()) != 0) RaiseErrno("replace " + name_);
+      if (Files().Rename(temporary_.c_str(), name_.c_str()) != 0) RaiseErrno("replace " + name_);
       KeepAtEnd(temporary_);
       temporary_.clear();
     });
@@ -243,12 +244,12 @@ void TextWriter::Close() {
 
 bool FileExists(const std::string& name) {
   struct stat st;
-  return ::lstat(name.c_str(), &st) == 0;
+  return Files().Lstat(name.c_str(), &st) == 0;
 }
 
 void DeleteFile(const std::string& name) {
   Step([&] {
-    if (::unlink(name.c_str()) != 0) RaiseErrno("delete " + name);
+    if (Files().Unlink(name.c_str()) != 0) RaiseErrno("delete " + name);
   });
 }
 

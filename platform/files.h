@@ -5,6 +5,9 @@
 // The folder may be shared, so a name is never followed: a symbolic link,
 // FIFO, device or directory of that name fails at the opening (75) and is
 // left as it is; nothing waits on what the name leads to.
+//
+// The system calls go through Files() (file_port.h), so that tests can make
+// any of them fail.
 #pragma once
 #include <string>
 #include <string_view>
