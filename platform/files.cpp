@@ -103,10 +103,7 @@ bool TextReader::Fill() {
   ssize_t n;
   do n = Files().Read(fd_, buffer_.data() + end_, buffer_.size() - end_);
   while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    failed_ = true;
-    RaiseErrno("read " + name_);
-  }
+  if (n < 0) RaiseErrno("read " + name_);  // nothing taken: Retry reads again
   if (n == 0) {
     eof_ = true;
     return false;
@@ -119,12 +116,12 @@ bool TextReader::AtEnd() {
   if (fd_ < 0 || failed_) return true;
   if (begin_ < end_) return false;
   bool more = false;
-  Step([&] { more = Fill(); });
+  if (!Step([&] { more = Fill(); })) failed_ = true;  // skipped: the rest is not read
   return !more;
 }
 
 void TextReader::ReadLine(std::string& line) {
-  Step([&] {
+  bool read = Step([&] {
     if (fd_ < 0 || failed_) Raise(kInputPastEnd, "read past end of " + name_);
     for (;;) {
       const char* start = buffer_.data() + begin_;
@@ -150,6 +147,7 @@ void TextReader::ReadLine(std::string& line) {
       }
     }
   });
+  if (!read) failed_ = true;
 }
 
 TextWriter::TextWriter(std::string name) : name_(std::move(name)) {
@@ -180,16 +178,17 @@ void TextWriter::Discard() {
   temporary_.clear();
 }
 
+// Writes out what is buffered. A failed write keeps what it did not write,
+// and only that, so that Retry completes the file as if nothing had failed.
 void TextWriter::Drain() {
   size_t done = 0;
   while (done < pending_.size()) {
     ssize_t n = Files().Write(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      // What could not be written is abandoned with the step, and with it
-      // the file: Close will not put an incomplete one in place.
-      pending_.clear();
-      failed_ = true;
+      int err = errno;
+      pending_.erase(0, done);
+      errno = err;
       RaiseErrno("write " + name_);
     }
     done += static_cast<size_t>(n);
@@ -197,28 +196,33 @@ void TextWriter::Drain() {
   pending_.clear();
 }
 
-void TextWriter::Put(std::string_view bytes) {
-  if (fd_ < 0) Raise(kBadFileNumber, name_ + " is not open");
-  pending_.append(bytes);
-  if (pending_.size() >= kWriteBuffer) Drain();
+// A skipped write abandons the file: what it held is dropped, and Close
+// will not put an incomplete file in place.
+void TextWriter::Abandon() {
+  pending_.clear();
+  failed_ = true;
 }
 
-void TextWriter::Write(std::string_view text) {
-  Step([&] { Put(text); });
-}
-
-void TextWriter::WriteLine(std::string_view text) {
-  Step([&] {
+void TextWriter::Add(std::string_view text, std::string_view end) {
+  bool added = false;  // once, however often the step runs
+  bool written = Step([&] {
     if (fd_ < 0) Raise(kBadFileNumber, name_ + " is not open");
-    pending_.append(text);
-    pending_.append("\r\n");
+    if (!std::exchange(added, true)) {
+      pending_.append(text);
+      pending_.append(end);
+    }
     if (pending_.size() >= kWriteBuffer) Drain();
   });
+  if (!written) Abandon();
 }
+
+void TextWriter::Write(std::string_view text) { Add(text, {}); }
+
+void TextWriter::WriteLine(std::string_view text) { Add(text, "\r\n"); }
 
 void TextWriter::Close() {
   if (fd_ < 0) return;
-  Step([&] { Drain(); });
+  if (!Step([&] { Drain(); })) Abandon();
   int closed = Files().Close(fd_), err = errno;
   fd_ = -1;
   if (closed != 0 && !failed_) {

@@ -27,7 +27,8 @@ class TextReader {
 
   bool IsOpen() const { return fd_ >= 0; }
   // True at the end of the file, and for a reader that is not open or whose
-  // read failed: a read loop always comes to an end.
+  // failed read was skipped: a read loop always comes to an end. A failed
+  // read that is retried goes on where it failed.
   bool AtEnd();
   // Reads one line, of any length, without its CR LF (one step). Past the
   // end it raises "input past end"; when skipped, `line` keeps its previous
@@ -64,6 +65,8 @@ class TextWriter {
 
   // Each is one step; on a writer that is not open each raises "bad file
   // number", so every write to a file that could not be created is reported.
+  // After a failed write, Retry writes what it left, once; Skip abandons
+  // the file (`name` stays as it was), and later writes still go on.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
   // Writes out what is buffered, closes, and puts the file in place under
@@ -71,8 +74,9 @@ class TextWriter {
   void Close();
 
  private:
-  void Put(std::string_view bytes);
+  void Add(std::string_view text, std::string_view end);
   void Drain();
+  void Abandon();
   void Discard();
 
   std::string name_;
