@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,14 +30,6 @@ void Decide(Recorded& record, std::deque<RecoveryAction> decisions) {
     if (!decisions.empty()) decisions.pop_front();
     return next;
   });
-}
-
-// Names in the folder that begin with "." (the writer's fresh files).
-std::vector<std::string> Leftovers(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
-  return names;
 }
 
 // Seven lines of 30,000 bytes: the writer sends lines 1-3 in its first
@@ -102,7 +93,7 @@ TEST(FileFaults, AWriteRetriedCompletesTheFileOnceAndASkippedOneLeavesTheOld) {
     EXPECT_EQ(record.errors, c.errors);
     std::string now = dir.Read("THE.TXT");
     EXPECT_TRUE(now == (c.replaced ? AsFile(lines) : kOld)) << now.size() << " bytes";
-    EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
   }
 }
 
@@ -123,7 +114,7 @@ TEST(FileFaults, WritesAfterASkippedOneAreStillReported) {
   EXPECT_EQ(record.errors, (std::vector<int>{kDiskFull, kDiskFull, kDiskFull}));
   EXPECT_EQ(files.Calls(FileCall::kWrite), 3);
   EXPECT_FALSE(dir.Exists("THE.TXT"));
-  EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
+  EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
 }
 
 struct ReadCase {

@@ -2,6 +2,7 @@
 // the view, and when it sounds.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "present/viewer.h"
 #include "tests/present_menu/report_fixture.h"
 #include "tests/support/inprocess.h"
+#include "tests/support/scripted_files.h"
 
 namespace glimmon::testing {
 namespace {
@@ -233,6 +235,28 @@ TEST_F(Viewer, FailuresAreReportedAsScreenViewerStage) {
     EXPECT_EQ(run.Row(23), lines > 0 ? "line 22" : "");
     EXPECT_EQ(run.Row(24), "");
   }
+}
+
+// A read that fails in the middle of the read-back is reported once with
+// the viewer's stage; what was read before it is shown.
+TEST_F(Viewer, AReadFailingMidwayIsReportedAndWhatWasReadIsShown) {
+  Report(40);
+  ScriptedFiles files;
+  files.Script(FileCall::kRead, 1, {Short(99), Fail(EIO)});  // lines 1-12 and one byte of 13
+  std::vector<std::pair<int, int>> failures;
+  p.keys.Esc();
+  EXPECT_EQ(p.Run([&](Glimmon& g) {
+    ArmRecovery([&](int error, int stage) {
+      failures.emplace_back(error, stage);
+      return RecoverFromError(g, error, stage);
+    });
+    ViewReport(g);
+  }), -1);
+  EXPECT_EQ(failures, (std::vector<std::pair<int, int>>{{kDeviceIoError, 120}}));
+  for (int k = 1; k <= 12; ++k) EXPECT_EQ(p.Row(k + 1), "line " + std::to_string(k));
+  EXPECT_EQ(p.Row(14), "");  // the line the failed read was to give
+  EXPECT_EQ(p.Row(15), "");
+  EXPECT_EQ(files.Calls(FileCall::kRead), 2);  // nothing read after the skip
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // (COMSPEC) that answers VER and the drive probe from fixed texts.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "probe/probes.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
+#include "tests/support/scripted_files.h"
 
 namespace glimmon::testing {
 namespace {
@@ -252,6 +254,34 @@ TEST(StartUpProbes, MissingInterpreterIsAskedForUntilItIsThere) {
       EXPECT_FALSE(p.dir.Exists("GLIMMON.TMP"));
     }
   }
+}
+
+// A failed read of the drive probe's answer is the work-file problem: Enter
+// reads it again, and the drive is found.
+TEST(StartUpProbes, AFailedReadOfTheProbesAnswerIsReadAgainOnEnter) {
+  Case c(kVersion622);
+  ScriptedFiles files;
+  c.p.keys.Type("q");
+  c.p.keys.Do([&] { files.Script(FileCall::kRead, 1, {Fail(EIO)}); });  // VER's lines are read
+  EXPECT_EQ(c.Run("\r\r"), -1);
+  std::string window;
+  for (int r = 4; r <= 25; ++r) window += c.p.Row(r) + "\n";
+  EXPECT_NE(window.find("The program cannot write its work file GLIMMON.TMP in this folder (error 57)!"),
+            std::string::npos) << window;
+  EXPECT_EQ(c.p.g.DriveSpec, "Q:");
+  EXPECT_EQ(window.find(kNotFound), std::string::npos) << window;
+  EXPECT_TRUE(c.WorkFileExists());
+}
+
+// The work file that cannot be deleted when the user quits at the drive
+// prompt: the same problem, and Enter deletes it.
+TEST(StartUpProbes, AWorkFileThatCannotBeDeletedIsAskedAboutUntilItIs) {
+  Case c(kVersion622);
+  ScriptedFiles files;
+  files.Script(FileCall::kUnlink, 1, {Fail(EIO)});
+  EXPECT_EQ(c.Run("\r\r"), 0);
+  EXPECT_EQ(files.Calls(FileCall::kUnlink), 2);
+  EXPECT_FALSE(c.WorkFileExists());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // process as the main sequence runs it after the capture.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "scan/parser.h"
 #include "tests/scan/dos_listing.h"
 #include "tests/support/inprocess.h"
+#include "tests/support/scripted_files.h"
 
 namespace glimmon::testing {
 namespace {
@@ -254,6 +256,21 @@ TEST(ListingParser, MoreThan32767DirectoriesEachGetTheirRow) {
   EXPECT_EQ(p.g.BranchTable.Get(kHeaders, branch::kName), "D" + std::to_string(kHeaders - 1));
   EXPECT_TRUE(Reports(p).empty());
   EXPECT_FALSE(p.dir.Exists("GLIMMON.TMP"));
+}
+
+// The work file that cannot be deleted after the parse: reported with the
+// parser's stage, left where it is, and the tree is still refined.
+TEST(ListingParser, AWorkFileThatCannotBeDeletedIsReportedAndStays) {
+  InProcess p;
+  p.dir.Write("GLIMMON.TMP", Join({Volume("ONE"), Header(""), Dir("A"), Summary(1, "0"), Header("A"),
+                                   File("F", "TXT", 7), Summary(1, "7"), TotalHeading(), Summary(1, "7")}));
+  ScriptedFiles files;
+  files.Script(FileCall::kUnlink, 1, {Fail(EACCES)});
+  EXPECT_EQ(Parse(p), -1);
+  EXPECT_EQ(Reports(p), std::vector<std::string>{"70 80"});
+  EXPECT_TRUE(p.dir.Exists("GLIMMON.TMP"));
+  EXPECT_EQ(p.g.DirectoryCount, 2);
+  EXPECT_EQ(p.g.BranchTable.Get(2, branch::kTreeLine), "\xC0\xC4\xC4\xC4" "A");
 }
 
 }  // namespace

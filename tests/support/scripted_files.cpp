@@ -67,4 +67,11 @@ int ScriptedFiles::Unlink(const char* name) {
   return Answer(FileCall::kUnlink) ? SystemFiles::Unlink(name) : -1;
 }
 
+std::vector<std::string> HiddenNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace glimmon::testing

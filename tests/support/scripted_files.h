@@ -6,6 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_port.h"
@@ -57,5 +60,8 @@ class ScriptedFiles : public SystemFiles {
   std::array<std::deque<std::pair<int, FileAnswer>>, kKinds> script_;
   FilePortBinding binding_;
 };
+
+// The names in `folder` that begin with "." (the writer's fresh files).
+std::vector<std::string> HiddenNames(const std::filesystem::path& folder);
 
 }  // namespace glimmon::testing
