@@ -128,6 +128,7 @@ bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
   bool killed = false;
   std::string line;
   while (!report.AtEnd() && !killed) {
+    line.clear();  // a read skipped after a failure must not print the last line again
     report.ReadLine(line);
     if (alternates) line = WithAlternates(line);
     printer.PrintLine(margin_text + line);

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/present_print/print_fixture.h"
+#include "tests/support/scripted_files.h"
 
 namespace glimmon::testing {
 namespace {
@@ -164,6 +168,47 @@ TEST_F(PrinterFault, AReaderThatGoesAwayMidwayIsAPrinterProblemAndTheLineGoesOut
   std::string after = second.Take();
   EXPECT_EQ(before + after, expected);
   EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 2);
+}
+
+// A read of the report that fails while printing is reported once with the
+// print menu's stage; the printout holds what was read before it, no line
+// twice, and ends its sheet.
+TEST(PrintReadBack, AReadFailingMidwayIsReportedAndThePrintoutEndsThere) {
+  const struct {
+    const char* what;
+    size_t first_read;
+    std::string printed;  // the report whose clean printout it equals
+  } cases[] = {
+      {"between two lines", 45, NumberedReport(3)},
+      {"inside a line, which prints empty", 50, NumberedReport(3) + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string expected;
+    {
+      InProcess clean;
+      PlaceReport(clean, c.printed, 76);
+      clean.keys.Type("g\r");
+      ASSERT_EQ(RunPrintMenu(clean), -1);
+      expected = clean.PrinterOutput();
+    }
+    InProcess p;
+    PlaceReport(p, NumberedReport(10), 76);
+    ScriptedFiles files;
+    files.Script(FileCall::kRead, 1, {Short(c.first_read), Fail(EIO)});
+    p.keys.Type("g\r");
+    std::vector<std::pair<int, int>> failures;
+    ASSERT_EQ(p.Run([&](Glimmon& g) {
+      ArmRecovery([&](int error, int stage) {
+        failures.emplace_back(error, stage);
+        return RecoverFromError(g, error, stage);
+      });
+      DrawScreenFrame(g);
+      PrintMenu(g);
+    }), -1);
+    EXPECT_EQ(failures, (std::vector<std::pair<int, int>>{{kDeviceIoError, 100}}));
+    EXPECT_EQ(p.PrinterOutput(), expected);
+  }
 }
 
 }  // namespace
