@@ -138,7 +138,9 @@ TEST(CommandLimits, AWideDirectoryListsAsWhenLookedAtOneByOne) {
     ASSERT_EQ(one.status, 0) << line << one.err;
     ASSERT_EQ(many.status, 0) << line << many.err;
     EXPECT_EQ(WithoutFreeLine(many.out), WithoutFreeLine(one.out)) << line;
-    if (line.find("/O") == std::string::npos) EXPECT_EQ(WithoutFreeLine(sorted.out), WithoutFreeLine(one.out)) << line;
+    if (line.find("/O") == std::string::npos) {
+      EXPECT_EQ(WithoutFreeLine(sorted.out), WithoutFreeLine(one.out)) << line;
+    }
     EXPECT_NE(one.out.find("19999"), std::string::npos) << line;  // the last name made
   }
 }
