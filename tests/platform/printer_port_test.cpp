@@ -48,10 +48,15 @@ TEST(SpoolerPrinter, ASpoolerThatGoesOnPrintingDoesNotHoldTheProgram) {
 }
 
 TEST(SpoolerPrinter, AStalledSpoolerPrintsNoPartAndTheRetryHandsOverTheWholeJobOnce) {
-  // The first run never takes anything; the second takes everything.
-  InProcess p("|if [ -e stalled ]; then cat >> job.out; else touch stalled; sleep 1000; cat >> job.out; fi");
+  // The first run never takes anything; the one after the prompt takes
+  // everything. The test says which is which: on a loaded machine the first
+  // run may not have started at all when the program gives up on it.
+  InProcess p("|if [ -e go ]; then cat >> job.out; else sleep 1000; cat >> job.out; fi");
   p.printer.SetPatience(50ms);
-  p.keys.Do([&] { p.printer.SetPatience(kGenerous); });  // at the printer prompt
+  p.keys.Do([&] {  // at the printer prompt
+    p.printer.SetPatience(kGenerous);
+    p.dir.Write("go", "");
+  });
   p.keys.Enter();
   const std::string line(100, 'x');
   std::string expected;
