@@ -19,11 +19,14 @@ void KeyLoop(Glimmon& g) {
   }
 }
 
-// A prompt that names the problem on a line of its own, in bright white.
-void ProblemPrompt(Glimmon& g, const std::string& message) {
+// A prompt that names the problem on a line of its own, in bright white;
+// the printer's stand right below the interrupted text, the others one
+// blank line lower.
+enum class Gap { kNone, kBlankLine };
+void ProblemPrompt(Glimmon& g, const std::string& message, Gap gap = Gap::kBlankLine) {
   Console& con = g.m.console;
   con.LineEnd();
-  con.Line();
+  if (gap == Gap::kBlankLine) con.Line();
   con.Colour(15);
   con.Line(message);
   con.Colour(7);
@@ -46,17 +49,6 @@ bool IsWorkFileError(int error) {
   return error == kPathFileAccessError || error == kDiskFull || error == kDeviceIoError;
 }
 
-void PrinterPrompt(Glimmon& g, const char* message) {
-  Console& con = g.m.console;
-  con.LineEnd();
-  con.Colour(15);
-  con.Line(message);
-  con.Colour(7);
-  con.Line();
-  con.Line(kCorrectPrompt);
-  KeyLoop(g);
-}
-
 }  // namespace
 
 RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
@@ -76,11 +68,11 @@ RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
       return RecoveryAction::Skip;
     case kDeviceTimeout:
     case kDeviceFault:
-      PrinterPrompt(g, "Printer problem!");
+      ProblemPrompt(g, "Printer problem!", Gap::kNone);
       con.Clear();
       return RecoveryAction::Retry;
     case kOutOfPaper:
-      PrinterPrompt(g, "Out of paper!");
+      ProblemPrompt(g, "Out of paper!", Gap::kNone);
       return RecoveryAction::Retry;
     default:
       con.Line("Error " + NumberItem(error) + " in line " + NumberItem(stage) +
