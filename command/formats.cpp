@@ -131,14 +131,9 @@ void Lister::FormatFull(DirNode& node) {
     AppendEntry(out, "..", "", true, 0, LocalTimeOf(node.parent_mtime));
     node.shown += 2;
   }
-  for (uint32_t i : order_) {
-    const Entry& e = entries_[i];
-    if (!Shown(e)) continue;
-    ++node.shown;
-    bool dir = S_ISDIR(e.mode);
-    if (!dir) CountFile(node, i, e);
+  ForEachShown(node, [&](uint32_t i, const Entry& e, bool dir) {
     AppendFullLine(out, aliases_[i], config_.options.lower, dir, SizeOf(e), e.mtime);
-  }
+  });
   AppendSummaryOrWait(node);
 }
 
@@ -153,27 +148,18 @@ void Lister::FormatWide(DirNode& node) {
     node.shown += 2;
   }
   std::string cell;
-  for (uint32_t i : order_) {
-    const Entry& e = entries_[i];
-    if (!Shown(e)) continue;
-    ++node.shown;
-    bool dir = S_ISDIR(e.mode);
-    if (!dir) CountFile(node, i, e);
+  ForEachShown(node, [&](uint32_t i, const Entry&, bool dir) {
     AppendWideCell(cell, aliases_[i], dir, config_.options.lower);
     columns.Put(out, cell);
-  }
+  });
   columns.End(out);
   AppendSummaryOrWait(node);
 }
 
 void Lister::FormatBare(DirNode& node) {
-  for (uint32_t i : order_) {
-    const Entry& e = entries_[i];
-    if (!Shown(e)) continue;
-    ++node.shown;
-    if (!S_ISDIR(e.mode)) CountFile(node, i, e);
+  ForEachShown(node, [&](uint32_t, const Entry& e, bool) {
     AppendBareLine(node.block, config_, node, NameOf(e));
-  }
+  });
 }
 
 }  // namespace glimmon::command

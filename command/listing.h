@@ -204,6 +204,19 @@ class Lister {
   bool Shown(const Entry& e) const;
   void CountFile(DirNode& node, uint32_t index, const Entry& e) const;
   void AppendSummaryOrWait(DirNode& node) const;
+  // Calls line(index, entry, is_directory) for each shown entry in listing
+  // order, after counting it (and its bytes, when a file) in `node`.
+  template <class Line>
+  void ForEachShown(DirNode& node, Line&& line) const {
+    for (uint32_t i : order_) {
+      const Entry& e = entries_[i];
+      if (!Shown(e)) continue;
+      ++node.shown;
+      const bool dir = S_ISDIR(e.mode);
+      if (!dir) CountFile(node, i, e);
+      line(i, e, dir);
+    }
+  }
   void FormatFull(DirNode& node);
   void FormatWide(DirNode& node);
   void FormatBare(DirNode& node);
