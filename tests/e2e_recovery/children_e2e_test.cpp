@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
 
@@ -37,19 +38,12 @@ std::string Trimmed(std::string s) {
 // are in interp.pid and grandchild.pid once both run. With `stubborn` both
 // ignore SIGINT, SIGTERM and SIGHUP.
 void WriteEndlessInterpreter(const fs::path& path, bool stubborn) {
-  std::ofstream(path) << "#!/bin/sh\n"
-                         "case \"$2\" in\n"
-                         "  VER*) printf '\\r\\nTest Version 6.22\\r\\n\\r\\n' > GLIMMON.TMP ;;\n"
-                         "  *ZQV*) printf ' Volume in drive C has no label\\r\\n' > GLIMMON.TMP ;;\n"
-                         "  *)\n"
-                      << (stubborn ? "    trap '' INT TERM HUP\n" : "")
-                      << "    printf ' Volume in drive C has no label\\r\\n\\r\\n' > GLIMMON.TMP\n"
+  WriteStandIn(path, std::string(stubborn ? "trap '' INT TERM HUP\n" : "") +
+                         "    printf ' Volume in drive C has no label\\r\\n\\r\\n' > GLIMMON.TMP\n"
                          "    sleep 1000 &\n"
                          "    echo $! > grandchild.tmp; mv grandchild.tmp grandchild.pid\n"
                          "    echo $$ > interp.tmp; mv interp.tmp interp.pid\n"
-                         "    wait ;;\n"
-                         "esac\n";
-  fs::permissions(path, fs::perms::owner_all);
+                         "    wait");
 }
 
 enum class End { kSigterm, kSighup, kSigint, kCtrlC, kClosedTerminal };

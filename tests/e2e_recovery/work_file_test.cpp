@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/as_nobody.h"
+#include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/tiny_fs.h"
@@ -26,18 +27,9 @@ const char* kFinished = "Finished!";
 const char* kPrompt = "Correct the problem and press Enter to continue, or press ESC to quit...";
 const char* kTooLow = "This program requires MS-DOS Version 5.00 or higher.";
 
-// A stand-in interpreter: VER and the drive probe answer as DOS does; the
-// listing runs `listing` (shell commands) in the working folder.
 fs::path StandIn(const TempDir& dir, const std::string& listing, const std::string& version = "") {
   fs::path path = dir.path() / "interp.sh";
-  std::ofstream(path) << "#!/bin/sh\n"
-                         "case \"$2\" in\n"
-                         "  VER*) " << (version.empty() ? "printf '\\r\\nTest Version 6.22\\r\\n\\r\\n' > GLIMMON.TMP" : version)
-                      << " ;;\n"
-                         "  *ZQV.XX*) printf ' Volume in drive C is TEST\\r\\n' > GLIMMON.TMP ;;\n"
-                         "  DIR*) " << listing << " ;;\n"
-                         "esac\n";
-  fs::permissions(path, fs::perms::owner_all);
+  WriteStandIn(path, listing, version);
   return path;
 }
 

@@ -11,6 +11,7 @@
 
 #include "tests/scan/dos_listing.h"
 #include "tests/support/as_nobody.h"
+#include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
 
@@ -38,16 +39,10 @@ TEST(ReadingDirectories, TheCountRisesWhileTheListingIsWrittenAndEndsAtTheBranch
   dir.Write("first.txt", Directories(0, 3));
   dir.Write("rest.txt", Directories(3, 4) + dos::TotalHeading() + "\r\n" + dos::Summary(0, "0") + "\r\n");
   fs::path script = dir.path() / "interp.sh", go = dir.path() / "go";
-  std::ofstream(script) << "#!/bin/sh\n"
-                           "d='" << dir.path().string() << "'\n"
-                           "case \"$2\" in\n"
-                           "  VER*) printf '\\r\\nTest Version 6.22\\r\\n' > GLIMMON.TMP ;;\n"
-                           "  *ZQV.XX*) printf ' Volume in drive C is TEST\\r\\n' > GLIMMON.TMP ;;\n"
-                           "  DIR*) cat \"$d/first.txt\" > GLIMMON.TMP\n"
-                           "        while [ ! -e \"$d/go\" ]; do sleep 0.01; done\n"
-                           "        cat \"$d/rest.txt\" >> GLIMMON.TMP ;;\n"
-                           "esac\n";
-  fs::permissions(script, fs::perms::owner_all);
+  const std::string d = "'" + dir.path().string() + "'";
+  WriteStandIn(script, "cat " + d + "/first.txt > GLIMMON.TMP\n"
+                       "        while [ ! -e " + d + "/go ]; do sleep 0.01; done\n"
+                       "        cat " + d + "/rest.txt >> GLIMMON.TMP");
   PtyOptions o;
   o.cwd = (dir.path() / "work").string();
   o.env = {{"COMSPEC", script.string()}, {"GLIMMON_SOUND", "off"}};

@@ -19,6 +19,17 @@ std::string Quoted(const std::filesystem::path& path) {
 
 }  // namespace
 
+void WriteStandIn(const std::filesystem::path& path, const std::string& listing,
+                  const std::string& version) {
+  WriteBytes(path, "#!/bin/sh\n"
+                   "case \"$2\" in\n"
+                   "  VER*) " + (version.empty() ? "printf '\\r\\nTest Version 6.22\\r\\n\\r\\n' > GLIMMON.TMP" : version) + " ;;\n"
+                   "  *ZQV.XX*) printf ' Volume in drive C is TEST\\r\\n' > GLIMMON.TMP ;;\n"
+                   "  DIR*) " + listing + " ;;\n"
+                   "esac\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 FixtureInterpreter::FixtureInterpreter(const std::filesystem::path& folder,
                                        const std::string& version_output, Dir dir,
                                        const std::string& dir_output)

@@ -29,6 +29,13 @@ class FixtureInterpreter {
   std::filesystem::path folder_, script_;
 };
 
+// Writes a #!/bin/sh stand-in interpreter at `path`: VER runs `version`
+// (by default it writes a DOS 6.22 version line into GLIMMON.TMP), the
+// drive probe finds drive C:, and the listing runs `listing`, shell
+// commands run in the working folder.
+void WriteStandIn(const std::filesystem::path& path, const std::string& listing,
+                  const std::string& version = "");
+
 // Sets (or, with nullopt, unsets) an environment variable for the object's
 // lifetime and restores the earlier value afterwards.
 class ScopedEnv {
