@@ -141,8 +141,18 @@ void WriteReport(Glimmon& g) {
   }
   g.ReportLines += WriteSeparator(report);
   report.Close();
+  g.ReportWritten = report.Written();
 
   con.LineEnd();
+  if (!g.ReportWritten) {
+    // The failure has been reported once; the user must not take an
+    // earlier run's file for this tree.
+    con.Colour(15);
+    con.Line(std::string("The report ") + kReportFile + " was not written: " + report.Failure() + ".");
+    con.Line(std::string("Any earlier ") + kReportFile + " was left as it was.");
+    con.Colour(7);
+    return;
+  }
   con.Line();
   con.Colour(15);
   con.Line("Finished!");

@@ -120,22 +120,26 @@ TEST(ReportInTheTerminal, WritesTheReportAndGoesOnToTheMenu) {
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
 }
 
-// Every write to a report that cannot be created is reported; one key
-// pressed during the first pause cuts all the pauses short (it stays for
-// the menu), and the program still reaches the menu.
-TEST(ReportInTheTerminal, AnUnwritableReportIsReportedAndTheMenuFollows) {
+// A report that cannot be created is reported once. The keys typed during
+// that one pause (a menu answer that would show the old file) cut it short
+// and answer nothing: the program says that no report was written and ends.
+TEST(ReportInTheTerminal, AnUnwritableReportIsReportedOnceAndTheProgramEnds) {
   ProgramRun run;
   fs::create_directory(run.dir.path() / "GLIMMON.TXT");
   PtyProgram p(run.Options());
   ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
   p.Type("c\r");
   ASSERT_TRUE(p.WaitForText("Error  75  in line  60 Pausing 5 seconds.")) << p.Dump();
-  p.Type("q");
-  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
-  EXPECT_TRUE(p.WaitForText("Error  52  in line  90 Pausing 5 seconds. Write down the Error number!")) << p.Dump();
-  EXPECT_NE(RowOf(p, "Finished!"), 0) << p.Dump();
-  p.Type("\r");
+  p.Type("s\r");
+  ASSERT_TRUE(p.WaitForText("The report GLIMMON.TXT was not written: GLIMMON.TXT is not a regular file."))
+      << p.Dump();
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  int said = RowOf(p, "Any earlier GLIMMON.TXT was left as it was.");
+  ASSERT_NE(said, 0) << p.Dump();
+  EXPECT_EQ(p.Foreground(said, 1), 15);
+  EXPECT_EQ(RowOf(p, "Finished!"), 0) << p.Dump();
+  EXPECT_FALSE(p.WaitForText("Error  52", 0, std::chrono::milliseconds(0))) << p.Dump();
+  EXPECT_FALSE(p.WaitForText(kMenuPrompt, 0, std::chrono::milliseconds(0))) << p.Dump();
   EXPECT_TRUE(fs::is_directory(run.dir.path() / "GLIMMON.TXT"));
 }
 
