@@ -79,6 +79,13 @@ TEST(UnwritableReport, DirectoryInTheWay) {
   EXPECT_TRUE(std::filesystem::is_directory(ip.dir.path() / "GLIMMON.TXT"));
 }
 
+TEST(UnwritableReport, DeletedFolder) {
+  InProcess ip;
+  std::filesystem::remove_all(ip.dir.path());
+  std::vector<Failure> failures = WriteRecordingFailures(ip);
+  ExpectReportedOnceAndAbandoned(ip, failures, kFileNotFound, "No such file or directory");
+}
+
 // Root may write into a read-only folder: as root the test runs itself
 // again as an ordinary user.
 bool RanAsOrdinaryUser() {
