@@ -39,7 +39,7 @@ int RowsWith(const PtyProgram& p, const std::string& text) {
 }
 
 TEST(NoRoom, OneErrorTheOldReportKeptAndTheTerminalRestored) {
-  enum class Where { kTinyDisk, kLimitForGlimmon, kLimitForAll };
+  enum class Where { kTinyDisk, kLimitForGlimmon, kLimitForAll, kLimitForStandIn };
   const struct {
     const char* what;
     Where where;
@@ -51,6 +51,10 @@ TEST(NoRoom, OneErrorTheOldReportKeptAndTheTerminalRestored) {
       // The bundled interpreter's listing meets it first.
       {"the listing passes the size limit", Where::kLimitForAll, "Error  61  in line  70 Pausing 5 seconds.",
        "The listing of C: did not complete, so no report was written."},
+      // Another interpreter gets SIGXFSZ at its default, as from a shell,
+      // and dies of it rather than leave a cut listing with a status of 1.
+      {"another interpreter's listing passes the size limit", Where::kLimitForStandIn,
+       "Error  57  in line  70 Pausing 5 seconds.", "The listing of C: did not complete, so no report was written."},
       // The stand-in keeps its listing's room (a second link) and fills the
       // rest, so the report finds none. Last: it needs a tmpfs.
       {"the disk fills before the report", Where::kTinyDisk, "Error  61  in line  60 Pausing 5 seconds.",
@@ -64,6 +68,7 @@ TEST(NoRoom, OneErrorTheOldReportKeptAndTheTerminalRestored) {
     if (c.where == Where::kTinyDisk && !tiny.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     for (int i = 0; i < 200; ++i) fs::create_directories(drive / ("DIRECTORY" + std::to_string(i)));
     dir.Write("listing.txt", ThreeDirectories());
+    ASSERT_GT(ThreeDirectories().size(), 400u);
     dir.Write("work/GLIMMON.TXT", kOld);
     const std::string listing = "'" + (dir.path() / "listing.txt").string() + "'";
     fs::path script = dir.path() / "interp.sh";
@@ -71,11 +76,12 @@ TEST(NoRoom, OneErrorTheOldReportKeptAndTheTerminalRestored) {
     if (c.where == Where::kTinyDisk)
       WriteStandIn(script, "cat " + listing + " > GLIMMON.TMP; ln GLIMMON.TMP HELD; cat /dev/zero > FILLER 2>/dev/null; :");
     if (c.where == Where::kLimitForGlimmon) WriteStandIn(script, "ulimit -f unlimited; cat " + listing + " > GLIMMON.TMP");
+    if (c.where == Where::kLimitForStandIn) WriteStandIn(script, "exec cat " + listing + " > GLIMMON.TMP");
     if (c.where != Where::kLimitForAll) o.env.emplace_back("COMSPEC", script.string());
     if (c.where != Where::kTinyDisk) {
-      // 512 bytes: the probes' answers fit, the listing of 200 directories
-      // and a report of three do not.
-      o.args = {c.where == Where::kLimitForAll ? "--fsize=512" : "--fsize=512:unlimited", o.program};
+      // 400 bytes: the probes' answers fit; neither a listing nor a report
+      // of these trees does.
+      o.args = {c.where == Where::kLimitForAll ? "--fsize=400" : "--fsize=400:unlimited", o.program};
       o.program = "/usr/bin/prlimit";  // util-linux, as setpriv
     }
     PtyProgram p(o);
