@@ -63,7 +63,7 @@ std::string Absolute(const std::string& name) {
 
 }  // namespace
 
-TextReader::TextReader(std::string name) : name_(std::move(name)) {
+TextReader::TextReader(std::string name, FileIdentity expected) : name_(std::move(name)) {
   Step([&] {
     const std::string operation = "open " + name_;
     // Not even opened unless it is a regular file: opening a device can
@@ -77,6 +77,11 @@ TextReader::TextReader(std::string name) : name_(std::move(name)) {
     if (Files().Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       Files().Close(fd);
       RaiseNotRegular(name_, operation);
+    }
+    if (expected.Known() && (st.st_dev != expected.device || st.st_ino != expected.inode)) {
+      Files().Close(fd);
+      Raise(kPathFileAccessError, operation + ": not the file this run wrote",
+            name_ + " is not the file this run wrote");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
@@ -177,6 +182,8 @@ TextWriter::TextWriter(std::string name) : name_(std::move(name)) {
       if (fd < 0 && (errno != EEXIST || attempt == 100)) RaiseErrno(operation);
       if (fd < 0) continue;
       fd_ = fd;
+      struct stat st;
+      if (Files().Fstat(fd, &st) == 0) identity_ = {st.st_dev, st.st_ino};
       temporary_ = Absolute(fresh);
       RemoveAtEnd(temporary_);  // a signal must not leave it behind
     }

@@ -9,18 +9,26 @@
 // The system calls go through Files() (file_port.h), so that tests can make
 // any of them fail.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace glimmon {
 
+// The file a name led to when this run wrote it: whatever has been put in
+// its place since is another file.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0;
+  bool Known() const { return inode != 0; }
+};
+
 class TextReader {
  public:
-  // Opens `name` for reading (one step); only a regular file opens. When
-  // the opening is skipped the reader stays closed and reads as an empty
-  // file.
-  explicit TextReader(std::string name);
+  // Opens `name` for reading (one step); only a regular file opens, and,
+  // when `expected` is known, only that file. When the opening is skipped
+  // the reader stays closed and reads as an empty file.
+  explicit TextReader(std::string name, FileIdentity expected = {});
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -75,6 +83,8 @@ class TextWriter {
   void Close();
   // True once Close has put the whole file in place.
   bool Written() const { return written_; }
+  // The file put in place (unknown unless Written).
+  FileIdentity Identity() const { return written_ ? identity_ : FileIdentity{}; }
   // Why the file was abandoned, in words ("No space left on device");
   // empty while it was not.
   const std::string& Failure() const { return failure_; }
@@ -92,6 +102,7 @@ class TextWriter {
   int fd_ = -1;
   bool failed_ = false;
   bool written_ = false;
+  FileIdentity identity_;
   std::string failure_;
   std::string pending_;
 };

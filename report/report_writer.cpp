@@ -155,6 +155,7 @@ void WriteReport(Glimmon& g) {
   g.ReportLines += WriteSeparator(report);
   report.Close();
   g.ReportWritten = report.Written();
+  g.ReportFile = report.Identity();
 
   con.LineEnd();
   if (!g.ReportWritten) {

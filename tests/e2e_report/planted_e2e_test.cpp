@@ -77,5 +77,43 @@ TEST(PlantedReportName, IsOneErrorAndWhatItLeadsToIsUntouched) {
   }
 }
 
+// Another file put in the report's place after the run wrote it is neither
+// shown nor printed as this run's tree: one error, and none of its text.
+TEST(PlantedReportName, AReportReplacedAfterTheRunIsNotShownOrPrinted) {
+  const struct {
+    const char* what;
+    const char* keys;
+    const char* error;
+  } cases[] = {{"viewer", "s\r", "Error  75  in line  120 Pausing 5 seconds."},
+               {"printing", "p\rg\r", "Error  75  in line  100 Pausing 5 seconds."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::path work = dir.path() / "work";
+    fs::create_directories(work);
+    dir.Write("drive/README.TXT", "hello\r\n");
+    PtyOptions o = GlimmonOnDrive((dir.path() / "drive").string(), work.string());
+    o.env.emplace_back("GLIMMON_PRINTER", (dir.path() / "printer.out").string());
+    PtyProgram p(o);
+    ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
+    dir.Write("work/other", "NOT THIS RUN'S TREE\r\n");
+    fs::rename(work / "other", work / "GLIMMON.TXT");
+    p.Type(c.keys);
+    ASSERT_TRUE(p.WaitForText(c.error)) << p.Dump();
+    p.Type("\r");  // cuts the pause short; the viewer or the menu takes it as nothing
+    if (std::string(c.what) == "viewer") {
+      ASSERT_TRUE(p.WaitForText("To return to the Menu, press ESC")) << p.Dump();
+      EXPECT_EQ(RowsWith(p, "NOT THIS RUN"), 0) << p.Dump();
+      p.Press(NamedKey::kEsc);
+    }
+    ASSERT_TRUE(p.WaitForText("Print it to Screen or Printer, or Quit (S,P, or Q)?")) << p.Dump();
+    p.Type("q\r");
+    EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+    EXPECT_EQ(dir.Exists("printer.out") ? dir.Read("printer.out").find("NOT THIS RUN") : std::string::npos,
+              std::string::npos);
+    EXPECT_EQ(dir.Read("work/GLIMMON.TXT"), "NOT THIS RUN'S TREE\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace glimmon::testing
