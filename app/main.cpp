@@ -1,5 +1,6 @@
 // GLIMMON: binds the machine to the terminal and the real devices, runs the
 // main sequence, and restores the terminal on the way out.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +15,9 @@
 
 int main(int argc, char** argv) {
   using namespace glimmon;
+  // A file-size limit is then a failed write (EFBIG), reported like a full
+  // disk, instead of a death that leaves the terminal and a fresh file.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (batch::WantsBatch(argc, argv)) return batch::BatchMain(argc, argv);
   if (auto status = RunCommandLine(argc, argv)) return *status;
   std::string error;

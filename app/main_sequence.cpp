@@ -20,6 +20,7 @@ void RunMainSequence(Glimmon& g) {
   if (g.ListingIncomplete) EndProgram(g);  // no report over a cut listing
   ParseListing(g);
   WriteReport(g);
+  if (!g.ReportWritten) EndProgram(g);  // nothing of this run to show or print
   MainMenu(g);
   EndProgram(g);
 }

@@ -42,7 +42,8 @@ constexpr std::string_view kHelp =
     "GLIMMON_COMMAND_THREADS=<n> lists with at most n threads.\n"
     "\n"
     "Exit status: 0 done; 1 the command failed; 2 usage error; 3 the output could\n"
-    "not be created; 4 the output device is full; 5 the output could not be written.\n"
+    "not be created; 4 no room for the output (a full device, a quota or the\n"
+    "file-size limit); 5 the output could not be written.\n"
     "\n"
     "Options:\n"
     "  --help     show this help and exit\n"
@@ -63,7 +64,7 @@ Fd OpenTargets(const std::vector<Redirection>& redirections, int& status) {
     if (!target.IsOpen()) {
       int error = errno;
       WriteError("File creation error - " + PathToCp437(r.file));
-      status = error == ENOSPC || error == EDQUOT ? status::kDeviceFull : status::kCannotCreate;
+      status = NoRoom(error) ? status::kDeviceFull : status::kCannotCreate;
       return Fd();
     }
   }
@@ -133,6 +134,7 @@ int InterpreterMain(int argc, char** argv) {
   std::setlocale(LC_COLLATE, "");
   tzset();
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write failure
+  std::signal(SIGXFSZ, SIG_IGN);  // and so is the file-size limit, with its own status
   // Each directory being listed holds a descriptor while its subdirectories
   // wait; allow as many as the system lets us.
   struct rlimit limit;

@@ -40,7 +40,7 @@ void WriteError(std::string_view line) {
 int WriteFailure(int error) {
   char text[128];
   WriteError(std::string("Write failure: ") + strerror_r(error, text, sizeof text));  // GNU form
-  return error == ENOSPC || error == EDQUOT ? status::kDeviceFull : status::kWriteFailed;
+  return NoRoom(error) ? status::kDeviceFull : status::kWriteFailed;
 }
 
 }  // namespace glimmon::command

@@ -26,6 +26,8 @@ struct Glimmon {
   int64_t TreeWidth = 0;       // length of the longest tree line
   int64_t ReportColumns = 0;   // the report's width; see ReportWidth
   int64_t ReportLines = 0;     // lines the report writer wrote
+  bool ReportWritten = false;  // this run put GLIMMON.TXT in place, whole
+  FileIdentity ReportFile;     // the GLIMMON.TXT it wrote: all that is shown or printed
   bool ListingIncomplete = false;  // the listing command failed: nothing to parse
   bool ListingRead = false;        // the capture built the table while the listing was written
   int64_t UnreadDirectories = 0;   // directories the interpreter reported it could not read

@@ -31,11 +31,14 @@ char g_temporaries[kTemporaries][4096];
 std::atomic<int> g_temporary_state[kTemporaries];
 
 // The signals the program handles (or ignores), held off while a child is
-// being started and registered, so that no end can come between the two.
+// being started and registered, so that no end can come between the two,
+// and back at their defaults in the child. An ignored SIGXFSZ would
+// otherwise pass through exec into every interpreter and spooler, which a
+// shell there may not even undo; glimmon-command ignores it itself.
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) sigaddset(&set, sig);
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGXFSZ}) sigaddset(&set, sig);
   return set;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace glimmon {
 
@@ -11,6 +12,8 @@ int ErrorFromErrno(int err) {
       {ENOENT, kFileNotFound},        {EACCES, kPermissionDenied},
       {EPERM, kPermissionDenied},     {EROFS, kPermissionDenied},
       {ENOSPC, kDiskFull},            {EMFILE, kTooManyFiles},
+      // A quota or a file-size limit leaves no room, as a full disk does.
+      {EDQUOT, kDiskFull},            {EFBIG, kDiskFull},
       {ENFILE, kTooManyFiles},        {ENAMETOOLONG, kBadFileName},
       {ENOTDIR, kPathNotFound},       {EISDIR, kPathFileAccessError},
       {EIO, kDeviceIoError},
@@ -20,11 +23,13 @@ int ErrorFromErrno(int err) {
   return kPathFileAccessError;
 }
 
-void Raise(int number, const std::string& detail) { throw RuntimeError(number, detail); }
+void Raise(int number, const std::string& detail, std::string reason) {
+  throw RuntimeError(number, detail, std::move(reason));
+}
 
 void RaiseErrno(const std::string& operation) {
   int err = errno;
-  Raise(ErrorFromErrno(err), operation + ": " + std::strerror(err));
+  Raise(ErrorFromErrno(err), operation + ": " + std::strerror(err), std::strerror(err));
 }
 
 }  // namespace glimmon

@@ -4,6 +4,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace glimmon {
 
@@ -39,18 +40,22 @@ enum ErrorNumber : int {
 int ErrorFromErrno(int err);
 
 // Thrown by a platform operation inside a step; the step hands it to the
-// armed recovery. `detail` names the operation and the system's reason.
+// armed recovery. `detail` names the operation and the system's reason;
+// `reason` is that reason alone, in words, for a message that names the
+// operation itself (the detail when none was given).
 class RuntimeError : public std::runtime_error {
  public:
-  RuntimeError(int number, const std::string& detail)
-      : std::runtime_error(detail), number_(number) {}
+  RuntimeError(int number, const std::string& detail, std::string reason = {})
+      : std::runtime_error(detail), number_(number), reason_(std::move(reason)) {}
   int number() const { return number_; }
+  std::string reason() const { return reason_.empty() ? what() : reason_; }
 
  private:
   int number_;
+  std::string reason_;
 };
 
-[[noreturn]] void Raise(int number, const std::string& detail);
+[[noreturn]] void Raise(int number, const std::string& detail, std::string reason = {});
 // Raises the file error that matches errno, naming the operation.
 [[noreturn]] void RaiseErrno(const std::string& operation);
 

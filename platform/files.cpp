@@ -20,8 +20,8 @@ namespace {
 constexpr size_t kReadBuffer = 1 << 20;  // grows for a longer line
 constexpr size_t kWriteBuffer = 1 << 16;
 
-[[noreturn]] void RaiseNotRegular(const std::string& operation) {
-  Raise(kPathFileAccessError, operation + ": not a regular file");
+[[noreturn]] void RaiseNotRegular(const std::string& name, const std::string& operation) {
+  Raise(kPathFileAccessError, operation + ": not a regular file", name + " is not a regular file");
 }
 
 // Fails unless `name` is absent or a regular file (never followed).
@@ -31,7 +31,7 @@ void RequireRegularOrAbsent(const std::string& name, const std::string& operatio
     if (errno == ENOENT) return;
     RaiseErrno(operation);
   }
-  if (!S_ISREG(st.st_mode)) RaiseNotRegular(operation);
+  if (!S_ISREG(st.st_mode)) RaiseNotRegular(name, operation);
 }
 
 // A fresh name beside `name`: ".NAME.xxxxxx" in the same folder, so that
@@ -63,20 +63,25 @@ std::string Absolute(const std::string& name) {
 
 }  // namespace
 
-TextReader::TextReader(std::string name) : name_(std::move(name)) {
+TextReader::TextReader(std::string name, FileIdentity expected) : name_(std::move(name)) {
   Step([&] {
     const std::string operation = "open " + name_;
     // Not even opened unless it is a regular file: opening a device can
     // act on it, and a FIFO can wait for ever.
     struct stat st;
     if (Files().Lstat(name_.c_str(), &st) != 0) RaiseErrno(operation);
-    if (!S_ISREG(st.st_mode)) RaiseNotRegular(operation);
+    if (!S_ISREG(st.st_mode)) RaiseNotRegular(name_, operation);
     int fd = Files().Open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) RaiseErrno(operation);
     // What was opened is checked again: the name may have changed since.
     if (Files().Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       Files().Close(fd);
-      RaiseNotRegular(operation);
+      RaiseNotRegular(name_, operation);
+    }
+    if (expected.Known() && (st.st_dev != expected.device || st.st_ino != expected.inode)) {
+      Files().Close(fd);
+      Raise(kPathFileAccessError, operation + ": not the file this run wrote",
+            name_ + " is not the file this run wrote");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
@@ -150,8 +155,25 @@ void TextReader::ReadLine(std::string& line) {
   if (!read) failed_ = true;
 }
 
+// One step of the writer; a skipped one abandons the file, and none runs
+// after that.
+template <class Body>
+bool TextWriter::Attempt(Body&& body) {
+  if (failed_) return false;
+  bool done = Step([&] {
+    try {
+      body();
+    } catch (const RuntimeError& error) {
+      failure_ = error.reason();
+      throw;
+    }
+  });
+  if (!done) Abandon();
+  return done;
+}
+
 TextWriter::TextWriter(std::string name) : name_(std::move(name)) {
-  Step([&] {
+  Attempt([&] {
     const std::string operation = "create " + name_;
     RequireRegularOrAbsent(name_, operation);
     for (int attempt = 0; fd_ < 0; ++attempt) {
@@ -160,6 +182,8 @@ TextWriter::TextWriter(std::string name) : name_(std::move(name)) {
       if (fd < 0 && (errno != EEXIST || attempt == 100)) RaiseErrno(operation);
       if (fd < 0) continue;
       fd_ = fd;
+      struct stat st;
+      if (Files().Fstat(fd, &st) == 0) identity_ = {st.st_dev, st.st_ino};
       temporary_ = Absolute(fresh);
       RemoveAtEnd(temporary_);  // a signal must not leave it behind
     }
@@ -196,16 +220,15 @@ void TextWriter::Drain() {
   pending_.clear();
 }
 
-// A skipped write abandons the file: what it held is dropped, and Close
-// will not put an incomplete file in place.
+// What the file held is dropped and the name is left as it was.
 void TextWriter::Abandon() {
-  pending_.clear();
   failed_ = true;
+  Discard();
 }
 
 void TextWriter::Add(std::string_view text, std::string_view end) {
   bool added = false;  // once, however often the step runs
-  bool written = Step([&] {
+  Attempt([&] {
     if (fd_ < 0) Raise(kBadFileNumber, name_ + " is not open");
     if (!std::exchange(added, true)) {
       pending_.append(text);
@@ -213,7 +236,6 @@ void TextWriter::Add(std::string_view text, std::string_view end) {
     }
     if (pending_.size() >= kWriteBuffer) Drain();
   });
-  if (!written) Abandon();
 }
 
 void TextWriter::Write(std::string_view text) { Add(text, {}); }
@@ -221,28 +243,27 @@ void TextWriter::Write(std::string_view text) { Add(text, {}); }
 void TextWriter::WriteLine(std::string_view text) { Add(text, "\r\n"); }
 
 void TextWriter::Close() {
-  if (fd_ < 0) return;
-  if (!Step([&] { Drain(); })) Abandon();
+  if (fd_ < 0) return;  // abandoned, or closed before
+  if (!Attempt([&] { Drain(); })) return;
   int closed = Files().Close(fd_), err = errno;
   fd_ = -1;
-  if (closed != 0 && !failed_) {
-    failed_ = true;
+  if (closed != 0) {
     bool reported = false;  // a retry cannot undo it
-    Step([&] {
+    Attempt([&] {
       if (std::exchange(reported, true)) return;
       errno = err;
       RaiseErrno("write " + name_);
     });
+    return Abandon();
   }
-  if (!failed_) {
-    Step([&] {
-      // Only a regular file is replaced; rename never follows a link.
-      RequireRegularOrAbsent(name_, "replace " + name_);
-      if (Files().Rename(temporary_.c_str(), name_.c_str()) != 0) RaiseErrno("replace " + name_);
-      KeepAtEnd(temporary_);
-      temporary_.clear();
-    });
-  }
+  Attempt([&] {
+    // Only a regular file is replaced; rename never follows a link.
+    RequireRegularOrAbsent(name_, "replace " + name_);
+    if (Files().Rename(temporary_.c_str(), name_.c_str()) != 0) RaiseErrno("replace " + name_);
+    KeepAtEnd(temporary_);
+    temporary_.clear();
+    written_ = true;
+  });
   Discard();
 }
 

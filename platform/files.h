@@ -9,18 +9,26 @@
 // The system calls go through Files() (file_port.h), so that tests can make
 // any of them fail.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace glimmon {
 
+// The file a name led to when this run wrote it: whatever has been put in
+// its place since is another file.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0;
+  bool Known() const { return inode != 0; }
+};
+
 class TextReader {
  public:
-  // Opens `name` for reading (one step); only a regular file opens. When
-  // the opening is skipped the reader stays closed and reads as an empty
-  // file.
-  explicit TextReader(std::string name);
+  // Opens `name` for reading (one step); only a regular file opens, and,
+  // when `expected` is known, only that file. When the opening is skipped
+  // the reader stays closed and reads as an empty file.
+  explicit TextReader(std::string name, FileIdentity expected = {});
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -57,23 +65,33 @@ class TextWriter {
  public:
   // Creates the fresh file for `name` (one step).
   explicit TextWriter(std::string name);
-  // A writer that was not closed, or whose writing failed, leaves `name`
-  // as it was and removes the fresh file.
+  // A writer that was not closed leaves `name` as it was and removes the
+  // fresh file.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Each is one step; on a writer that is not open each raises "bad file
-  // number", so every write to a file that could not be created is reported.
-  // After a failed write, Retry writes what it left, once; Skip abandons
-  // the file (`name` stays as it was), and later writes still go on.
+  // Each is one step. After a failed write, Retry writes what it left,
+  // once. A failed step that is skipped (the creation, a write, the close
+  // or the renaming) abandons the file: `name` stays as it was, the fresh
+  // file is removed at once, and every later write and Close does nothing,
+  // so a file that cannot be written is reported once, not once a line.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
   // Writes out what is buffered, closes, and puts the file in place under
-  // its name (one step) unless a write failed.
+  // its name (one step).
   void Close();
+  // True once Close has put the whole file in place.
+  bool Written() const { return written_; }
+  // The file put in place (unknown unless Written).
+  FileIdentity Identity() const { return written_ ? identity_ : FileIdentity{}; }
+  // Why the file was abandoned, in words ("No space left on device");
+  // empty while it was not.
+  const std::string& Failure() const { return failure_; }
 
  private:
+  template <class Body>
+  bool Attempt(Body&& body);
   void Add(std::string_view text, std::string_view end);
   void Drain();
   void Abandon();
@@ -83,6 +101,9 @@ class TextWriter {
   std::string temporary_;  // the fresh file while it is written
   int fd_ = -1;
   bool failed_ = false;
+  bool written_ = false;
+  FileIdentity identity_;
+  std::string failure_;
   std::string pending_;
 };
 

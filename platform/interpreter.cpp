@@ -115,7 +115,7 @@ void CheckOutcome(int status, const std::string& path) {
     case 3:
       Raise(kPathFileAccessError, path + " could not create its output");
     case 4:
-      Raise(kDiskFull, path + ": the output device is full");
+      Raise(kDiskFull, path + ": no room for its output: the device is full or a size limit reached");
     case 5:
       Raise(kDeviceIoError, path + " could not write its output");
     default:

@@ -120,7 +120,7 @@ bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
   Printer& printer = g.m.printer;
   con.Line();
   con.Line("Printing (Press ESC to kill the printing)...");
-  TextReader report(kReportFile);
+  TextReader report(kReportFile, g.ReportFile);
   // A report that cannot be opened has been reported; nothing is printed,
   // so no empty sheet is ejected either.
   if (!report.IsOpen()) return false;

@@ -29,11 +29,12 @@ struct View {
   long top = 1, last_top = 1;
 };
 
-// Reads GLIMMON.TXT once, as many lines as the report writer wrote;
-// browsing then touches no file.
-void Load(View& v, int64_t capacity) {
+// Reads GLIMMON.TXT once, the file and as many lines as the report writer
+// wrote; browsing then touches no file.
+void Load(View& v, const Glimmon& g) {
+  const int64_t capacity = g.ReportLines;
   v.lines.assign(1, std::string());
-  TextReader in(kReportFile);
+  TextReader in(kReportFile, g.ReportFile);
   while (!in.AtEnd()) {
     if (v.count == capacity) {
       // A file that grew since it was written: say so once and show what fits,
@@ -96,7 +97,7 @@ void ViewReport(Glimmon& g) {
   con.Clear();
   con.Line();
   con.Text("Working...");
-  Load(v, g.ReportLines);
+  Load(v, g);
   Draw(g, v, 0);
   for (;;) {
     Key key = con.Poll();

@@ -82,6 +82,14 @@ std::string VolumeLine(Glimmon& g) {
   return line + g.BranchTable.Get(0, branch::kSerialLine);
 }
 
+// A report read long after the run must not pass the directories it could
+// not read off as empty ones.
+std::string UnreadNote(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " directory could not be read; its"
+                                             : " directories could not be read; their") +
+         " bytes and files are not in this report.";
+}
+
 }  // namespace
 
 int WriteSeparator(TextWriter& report) {
@@ -139,10 +147,26 @@ void WriteReport(Glimmon& g) {
     // "Totals:" ends where the number fields begin.
     write(Blanks(LeftMargin + g.TreeWidth - 7) + "Totals:  " + table.Get(0, branch::kTotals));
   }
+  if (g.UnreadDirectories > 0) {
+    // Right below the totals; with no totals line, where it would stand.
+    if (g.DirectoryCount <= 1) write("");
+    write(UnreadNote(g.UnreadDirectories));
+  }
   g.ReportLines += WriteSeparator(report);
   report.Close();
+  g.ReportWritten = report.Written();
+  g.ReportFile = report.Identity();
 
   con.LineEnd();
+  if (!g.ReportWritten) {
+    // The failure has been reported once; the user must not take an
+    // earlier run's file for this tree.
+    con.Colour(15);
+    con.Line(std::string("The report ") + kReportFile + " was not written: " + report.Failure() + ".");
+    con.Line(std::string("Any earlier ") + kReportFile + " was left as it was.");
+    con.Colour(7);
+    return;
+  }
   con.Line();
   con.Colour(15);
   con.Line("Finished!");

@@ -73,7 +73,7 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
        "glimmon: cannot start /nowhere/command: No such file or directory (listing " + drive + ")\n",
        {{"COMSPEC", "/nowhere/command"}}},
       // Interpreters that fail as glimmon-command reports it, or write nothing.
-      {{"--report", drive}, false, "glimmon: " + full + ": the output device is full (listing " + drive + ")\n",
+      {{"--report", drive}, false, "glimmon: " + full + ": no room for its output: the device is full or a size limit reached (listing " + drive + ")\n",
        {{"COMSPEC", full}}},
       {{"--largest", "1", drive}, false, "glimmon: the interpreter wrote no listing of " + drive + "\n",
        {{"COMSPEC", silent}}},

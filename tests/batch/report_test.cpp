@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/batch/batch_harness.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
 
@@ -63,6 +64,40 @@ TEST(BatchReport, IsTheInteractiveReportOfTheSameTree) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(work)) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"GLIMMON.TXT"});
+}
+
+// As an ordinary user, three directories cannot be read: the report says so
+// in the file, right below the totals, the viewer shows that line, and the
+// run without a terminal writes the same report.
+TEST(BatchReport, SaysWhatItMissesAsTheInteractiveReportDoes) {
+  Trees t;
+  const char* shut[] = {"alpha/deeper", "beta", "a_rather_long_folder_name/with_another_long_name_below"};
+  fs::permissions(t.dir.path(), fs::perms(0755));
+  for (const char* folder : shut) fs::permissions(t.drive / folder, fs::perms(0));
+  const std::string note = "3 directories could not be read; their bytes and files are not in this report.";
+  fs::path work = t.Work("interactive");
+  fs::permissions(work, fs::perms(0777));
+  PtyOptions o = GlimmonOnDrive(t.drive.string(), work.string());
+  DropToNobody(o.program, o.args);
+  PtyProgram p(o);
+  ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
+  std::string interactive = ReadFile(work / "GLIMMON.TXT");
+  size_t totals = interactive.find("Totals:  ");
+  ASSERT_NE(totals, std::string::npos) << interactive;
+  size_t below = interactive.find("\r\n", totals) + 2;
+  EXPECT_EQ(interactive.substr(below, note.size() + 2), note + "\r\n") << interactive;
+  p.Type("s\r");
+  EXPECT_TRUE(p.WaitForText(note)) << p.Dump();
+  p.Press(NamedKey::kEsc);
+  ASSERT_TRUE(p.WaitForText("Print it to Screen or Printer, or Quit (S,P, or Q)?")) << p.Dump();
+  p.Type("q\r");
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+
+  fs::path batch = t.Work("batch");
+  fs::permissions(batch, fs::perms(0777));
+  BatchOutcome run = RunGlimmon({"--report", t.drive.string()}, BatchOptions(batch).AsNobody());
+  EXPECT_EQ(run.status, 1) << "directories it could not read are named: " << run.err;
+  EXPECT_EQ(WithoutTime(ReadFile(batch / "GLIMMON.TXT")), WithoutTime(interactive));
 }
 
 // Every destination gets the same report; --utf8 is the code page 437

@@ -1,6 +1,7 @@
 // The report as a user meets it: the real program in a terminal, run on a
 // listing from a stand-in command interpreter.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/as_nobody.h"
 #include "tests/support/expected_report.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
@@ -120,23 +122,58 @@ TEST(ReportInTheTerminal, WritesTheReportAndGoesOnToTheMenu) {
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
 }
 
-// Every write to a report that cannot be created is reported; one key
-// pressed during the first pause cuts all the pauses short (it stays for
-// the menu), and the program still reaches the menu.
-TEST(ReportInTheTerminal, AnUnwritableReportIsReportedAndTheMenuFollows) {
+// A report that cannot be created is reported once. The keys typed during
+// that one pause (a menu answer that would show the old file) cut it short
+// and answer nothing: the program says that no report was written and ends.
+TEST(ReportInTheTerminal, AnUnwritableReportIsReportedOnceAndTheProgramEnds) {
   ProgramRun run;
   fs::create_directory(run.dir.path() / "GLIMMON.TXT");
   PtyProgram p(run.Options());
   ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
   p.Type("c\r");
   ASSERT_TRUE(p.WaitForText("Error  75  in line  60 Pausing 5 seconds.")) << p.Dump();
-  p.Type("q");
-  ASSERT_TRUE(p.WaitForText(kMenuPrompt)) << p.Dump();
-  EXPECT_TRUE(p.WaitForText("Error  52  in line  90 Pausing 5 seconds. Write down the Error number!")) << p.Dump();
-  EXPECT_NE(RowOf(p, "Finished!"), 0) << p.Dump();
-  p.Type("\r");
+  p.Type("s\r");
+  ASSERT_TRUE(p.WaitForText("The report GLIMMON.TXT was not written: GLIMMON.TXT is not a regular file."))
+      << p.Dump();
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  int said = RowOf(p, "Any earlier GLIMMON.TXT was left as it was.");
+  ASSERT_NE(said, 0) << p.Dump();
+  EXPECT_EQ(p.Foreground(said, 1), 15);
+  EXPECT_EQ(RowOf(p, "Finished!"), 0) << p.Dump();
+  EXPECT_FALSE(p.WaitForText("Error  52", 0, std::chrono::milliseconds(0))) << p.Dump();
+  EXPECT_FALSE(p.WaitForText(kMenuPrompt, 0, std::chrono::milliseconds(0))) << p.Dump();
   EXPECT_TRUE(fs::is_directory(run.dir.path() / "GLIMMON.TXT"));
+}
+
+// As an ordinary user, the folder is made read-only while the listing is
+// written: the work file cannot be deleted (its own error), the report
+// cannot be made (one error), and the earlier report stays as it was.
+TEST(ReportInTheTerminal, AFolderMadeReadOnlyDuringTheRunKeepsTheOldReport) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::path work = dir.path() / "work";
+  fs::create_directories(work);
+  dir.Write("work/GLIMMON.TXT", "the report of an earlier run\r\n");
+  dir.Write("listing.txt", Listing());
+  for (const fs::path& mine : {work, work / "GLIMMON.TXT"}) ASSERT_EQ(::chown(mine.c_str(), kNobody, kNobody), 0);
+  fs::path script = dir.path() / "interp.sh";
+  WriteStandIn(script, "cat '" + (dir.path() / "listing.txt").string() + "' > GLIMMON.TMP; chmod 555 .");
+  fs::permissions(script, fs::perms(0755));
+  PtyOptions o;
+  o.cwd = work.string();
+  o.env = {{"COMSPEC", script.string()}, {"GLIMMON_SOUND", "off"}};
+  DropToNobody(o.program, o.args);
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();
+  p.Type("c\r");
+  ASSERT_TRUE(p.WaitForText("Error  70  in line  80 Pausing 5 seconds.")) << p.Dump();
+  p.Type("k");
+  ASSERT_TRUE(p.WaitForText("Error  70  in line  60 Pausing 5 seconds.")) << p.Dump();
+  p.Type("k");
+  ASSERT_TRUE(p.WaitForText("The report GLIMMON.TXT was not written: Permission denied.")) << p.Dump();
+  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+  EXPECT_EQ(RowOf(p, "Finished!"), 0) << p.Dump();
+  EXPECT_EQ(dir.Read("work/GLIMMON.TXT"), "the report of an earlier run\r\n");
 }
 
 // The bundled interpreter lists a real folder as drive C: the same tree

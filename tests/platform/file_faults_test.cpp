@@ -88,6 +88,7 @@ TEST(FileFaults, AWriteRetriedCompletesTheFileOnceAndASkippedOneLeavesTheOld) {
       TextWriter out("THE.TXT");
       for (const std::string& line : lines) out.WriteLine(line);
       out.Close();
+      EXPECT_EQ(out.Written(), c.replaced);
     }
     ArmRecovery({});
     EXPECT_EQ(record.errors, c.errors);
@@ -97,24 +98,42 @@ TEST(FileFaults, AWriteRetriedCompletesTheFileOnceAndASkippedOneLeavesTheOld) {
   }
 }
 
-// After a skipped write the rest still goes to the fresh file, and each of
-// its failures is reported; the file is not put in place.
-TEST(FileFaults, WritesAfterASkippedOneAreStillReported) {
-  TempDir dir;
-  ScriptedFiles files;
-  files.Script(FileCall::kWrite, 1, {Fail(ENOSPC), Fail(ENOSPC), Fail(ENOSPC)});
-  Recorded record;
-  Decide(record, {kSkip, kSkip, kSkip});
-  {
-    TextWriter out("THE.TXT");
-    for (const std::string& line : SevenLines()) out.WriteLine(line);
-    out.Close();
+// The first skipped step abandons the file: nothing more is written or
+// reported, the fresh file is gone at once, and the writer says why in words.
+TEST(FileFaults, AfterASkippedStepNothingMoreIsTriedOrReported) {
+  const struct {
+    const char* what;
+    FileCall call;
+    int error, writes;
+    const char* failure;
+  } cases[] = {
+      {"the creation", FileCall::kOpen, kDiskFull, 0, "No space left on device"},
+      {"the first write", FileCall::kWrite, kDiskFull, 1, "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ScriptedFiles files;
+    files.Script(c.call, 1, {Fail(ENOSPC), Fail(ENOSPC), Fail(ENOSPC)});
+    Recorded record;
+    Decide(record, {kSkip, kSkip, kSkip});
+    {
+      TextWriter out("THE.TXT");
+      std::vector<std::string> lines = SevenLines();
+      out.WriteLine(lines[0]);
+      out.WriteLine(lines[1]);
+      out.WriteLine(lines[2]);
+      EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{}) << "removed at once";
+      for (size_t i = 3; i < lines.size(); ++i) out.WriteLine(lines[i]);
+      out.Close();
+      EXPECT_FALSE(out.Written());
+      EXPECT_EQ(out.Failure(), c.failure);
+    }
+    ArmRecovery({});
+    EXPECT_EQ(record.errors, std::vector<int>{c.error});
+    EXPECT_EQ(files.Calls(FileCall::kWrite), c.writes);
+    EXPECT_FALSE(dir.Exists("THE.TXT"));
   }
-  ArmRecovery({});
-  EXPECT_EQ(record.errors, (std::vector<int>{kDiskFull, kDiskFull, kDiskFull}));
-  EXPECT_EQ(files.Calls(FileCall::kWrite), 3);
-  EXPECT_FALSE(dir.Exists("THE.TXT"));
-  EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
 }
 
 struct ReadCase {

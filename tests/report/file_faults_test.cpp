@@ -1,7 +1,8 @@
 // The report writer on a scripted file port, through the program's own
 // recovery: a disk that fills while the report is written is reported once
-// with the writer's stage, the report of an earlier run stays as it was and
-// no fresh file is left; a recovery that retries gets the whole report once.
+// with the writer's stage, the report of an earlier run stays as it was, no
+// fresh file is left and the screen says so instead of "Finished!"; a
+// recovery that retries gets the whole report once.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -78,7 +79,8 @@ TEST(ReportFileFaults, ADiskThatFillsIsReportedOnceAndTheEarlierReportStays) {
     files.Script(FileCall::kWrite, c.nth, c.answers);
     EXPECT_EQ(WriteRecording(ip, Flat(c.directories)), (Failures{{kDiskFull, 60}}));
     EXPECT_TRUE(ScreenHas(ip, "Error  61  in line  60 Pausing 5 seconds. Write down the Error number!"));
-    EXPECT_TRUE(ScreenHas(ip, "Finished!"));
+    EXPECT_FALSE(ScreenHas(ip, "Finished!"));
+    EXPECT_TRUE(ScreenHas(ip, "The report GLIMMON.TXT was not written: No space left on device."));
     EXPECT_EQ(ip.dir.Read("GLIMMON.TXT"), kOld);
     EXPECT_EQ(HiddenNames(ip.dir.path()), std::vector<std::string>{});
   }
@@ -104,6 +106,7 @@ TEST(ReportFileFaults, AWriteRetriedTwiceGivesTheWholeReportOnce) {
   EXPECT_EQ(WriteRecording(ip, Flat(4000), retry), (Failures{{kDiskFull, 60}, {kDiskFull, 60}}));
   EXPECT_TRUE(ip.dir.Read("GLIMMON.TXT") == clean);
   EXPECT_EQ(ip.g.ReportLines, clean_lines);
+  EXPECT_TRUE(ip.g.ReportWritten);
   EXPECT_EQ(HiddenNames(ip.dir.path()), std::vector<std::string>{});
 }
 
@@ -115,6 +118,7 @@ TEST(ReportFileFaults, AReportThatCannotBePutInPlaceLeavesTheEarlierOne) {
   ScriptedFiles files;
   files.Script(FileCall::kRename, 1, {Fail(EACCES)});
   EXPECT_EQ(WriteRecording(ip, Flat(8)), (Failures{{kPermissionDenied, 60}}));
+  EXPECT_FALSE(ip.g.ReportWritten);
   EXPECT_EQ(ip.dir.Read("GLIMMON.TXT"), kOld);
   EXPECT_EQ(HiddenNames(ip.dir.path()), std::vector<std::string>{});
 }

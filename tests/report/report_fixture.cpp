@@ -9,6 +9,7 @@ namespace glimmon::testing {
 void Fill(Glimmon& g, const Drive& drive) {
   g.DriveSpec = drive.spec;
   g.DirectoryCount = static_cast<int64_t>(drive.branches.size());
+  g.UnreadDirectories = drive.unread;
   branch::CreateTable(g, g.DirectoryCount);
   g.BranchTable.Set(0, branch::kVolumeLine, drive.volume);
   g.BranchTable.Set(0, branch::kSerialLine, drive.serial);

@@ -23,6 +23,7 @@ struct Drive {
   std::string total_bytes;
   long long total_files = 0;
   std::vector<Branch> branches;
+  long long unread = 0;  // directories the interpreter could not read
 };
 
 // Fills the table, DirectoryCount, DriveSpec and TreeWidth as the scan and

@@ -45,6 +45,11 @@ Drive OneDirectory() {
   return d;
 }
 
+Drive Unread(Drive d, long long count) {
+  d.unread = count;
+  return d;
+}
+
 Drive NoVolumeLine() {
   Drive d;
   d.spec = "A:";
@@ -147,7 +152,7 @@ TEST_P(WholeReport, MatchesExpectedFileAndStoresItsLayout) {
     EXPECT_EQ(line.substr(line.size() - std::min(line.size(), field.size())), field) << "row " << r;
   }
   if (c.drive.branches.size() > 1) {
-    const std::string& totals_line = lines[lines.size() - 4];
+    const std::string& totals_line = lines[lines.size() - (c.drive.unread > 0 ? 5 : 4)];
     std::string totals = g.BranchTable.Get(0, branch::kTotals);
     EXPECT_EQ(totals_line.substr(totals_line.find("Totals:  ") + 9), totals);
   }
@@ -164,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"seven_digit_file_count", SevenDigitFileCount(), 41},
                       ReportCase{"zero_directories", ZeroDirectories(), 24},
                       ReportCase{"no_totals", NoTotals("4321"), 31},
-                      ReportCase{"count_wider_than_totals", NoTotals("7654321"), 35}),
+                      ReportCase{"count_wider_than_totals", NoTotals("7654321"), 35},
+                      ReportCase{"unread_directories", Unread(WorkedTree(), 3), 43},
+                      ReportCase{"one_directory_unread", Unread(OneDirectory(), 1), 27}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST(ReportWriter, OverwritesAnExistingReportWithoutAsking) {

@@ -1,5 +1,6 @@
-// A report file that cannot be written: every failed step is reported once,
-// with the stage of the code that failed, and the program goes on.
+// A report file that cannot be created: the failure is reported once, with
+// the writer's stage, the rest of the report is abandoned, and the screen
+// says that no report was written and why instead of "Finished!".
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,30 +54,36 @@ bool ScreenHas(const InProcess& ip, const std::string& text) {
   return false;
 }
 
-// One failure to create the file, then one per line: 17 in the writer and
-// the separator's 3; each shown by the generic report; then the writer
-// finishes as usual.
-void ExpectEveryWriteReported(const InProcess& ip, const std::vector<Failure>& failures, int create_error) {
-  ASSERT_EQ(failures.size(), 21u);
+void ExpectReportedOnceAndAbandoned(const InProcess& ip, const std::vector<Failure>& failures, int create_error,
+                                    const std::string& reason) {
+  ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].error, create_error);
   EXPECT_EQ(failures[0].stage, 60);
-  for (size_t i = 1; i < failures.size(); ++i) {
-    EXPECT_EQ(failures[i].error, kBadFileNumber) << "failure " << i;
-    EXPECT_EQ(failures[i].stage, i < 18 ? 60 : 90) << "failure " << i;
-  }
-  EXPECT_TRUE(ScreenHas(ip, "Error  52  in line  90 Pausing 5 seconds. Write down the Error number!"));
-  EXPECT_EQ(ip.Row(25), "");
-  EXPECT_EQ(ip.Row(24), "Finished!");
-  EXPECT_EQ(ip.speaker.played.size(), 1u);
-  EXPECT_EQ(ReportWidth(ip.g), 43);
+  EXPECT_TRUE(ScreenHas(ip, "Error " + std::string(create_error < 10 ? " " : "") + " " +
+                                std::to_string(create_error) + "  in line  60 Pausing 5 seconds."));
+  int row = 1;
+  while (row < 25 && ip.Row(row) != "The report GLIMMON.TXT was not written: " + reason + ".") ++row;
+  ASSERT_LT(row, 25) << "no message that the report was not written";
+  EXPECT_EQ(ip.Row(row + 1), "Any earlier GLIMMON.TXT was left as it was.");
+  EXPECT_EQ(ip.Row(row + 2), "");
+  EXPECT_FALSE(ScreenHas(ip, "Finished!"));
+  EXPECT_EQ(ip.speaker.played.size(), 0u);
+  EXPECT_FALSE(ip.g.ReportWritten);
 }
 
 TEST(UnwritableReport, DirectoryInTheWay) {
   InProcess ip;
   std::filesystem::create_directory(ip.dir.path() / "GLIMMON.TXT");
   std::vector<Failure> failures = WriteRecordingFailures(ip);
-  ExpectEveryWriteReported(ip, failures, kPathFileAccessError);
+  ExpectReportedOnceAndAbandoned(ip, failures, kPathFileAccessError, "GLIMMON.TXT is not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(ip.dir.path() / "GLIMMON.TXT"));
+}
+
+TEST(UnwritableReport, DeletedFolder) {
+  InProcess ip;
+  std::filesystem::remove_all(ip.dir.path());
+  std::vector<Failure> failures = WriteRecordingFailures(ip);
+  ExpectReportedOnceAndAbandoned(ip, failures, kFileNotFound, "No such file or directory");
 }
 
 // Root may write into a read-only folder: as root the test runs itself
@@ -99,7 +106,7 @@ TEST(UnwritableReport, ReadOnlyFolder) {
   InProcess ip;
   std::filesystem::permissions(ip.dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::vector<Failure> failures = WriteRecordingFailures(ip);
-  ExpectEveryWriteReported(ip, failures, kPermissionDenied);
+  ExpectReportedOnceAndAbandoned(ip, failures, kPermissionDenied, "Permission denied");
   EXPECT_FALSE(ip.dir.Exists("GLIMMON.TXT"));
 }
 
