@@ -31,7 +31,21 @@ void ListingBuilder::OpenRow(std::string_view header) {
   branch::SetDepth(g_, row_, depth_);
 }
 
+void ListingBuilder::FollowClosingSummary(std::string_view line) {
+  if (closing_ == kClosingLines && line.find_first_not_of(' ') == std::string_view::npos) return;
+  if (closing_ == 1 && listing::IsSummary(line)) {
+    closing_ = 2;
+  } else if (closing_ == 2 && listing::IsFreeLine(line)) {
+    closing_ = kClosingLines;
+  } else {
+    // A header that holds the mark names a directory, not the grand total.
+    closing_ = listing::KindOf(line) == Kind::kOther && listing::IsGrandTotal(line) ? 1 : 0;
+  }
+}
+
 bool ListingBuilder::Line(std::string_view line) {
+  ++lines_;
+  FollowClosingSummary(line);
   if (failed_) return false;
   if (totals_next_) {
     // The drive's summary follows the grand total at once and meets no
