@@ -34,7 +34,7 @@ class ListingBuilder {
 
  private:
   void OpenRow(std::string_view header);
-  void FollowClosingSummary(std::string_view line);
+  void FollowClosingSummary(std::string_view line, bool grand_total);
 
   static constexpr int kClosingLines = 3;
 
