@@ -1,6 +1,7 @@
 #include "app/main_sequence.h"
 
 #include "flow/flow.h"
+#include "platform/folder_lock.h"
 #include "present/main_menu.h"
 #include "probe/probes.h"
 #include "report/report_writer.h"
@@ -15,6 +16,9 @@ void RunMainSequence(Glimmon& g) {
   ArmErrorRecovery(g);
   g.m.console.HideKeyLabels();
   DrawScreenFrame(g);
+  // Before the probes write the work file: a second run here would remove
+  // the first's.
+  HoldCurrentFolder();
   RunStartUpProbes(g);
   CaptureListing(g);
   if (g.ListingIncomplete) EndProgram(g);  // no report over a cut listing

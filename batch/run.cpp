@@ -62,8 +62,8 @@ std::string RootName(const Request& request) {
 
 // The stages of the interactive run, from the listing to the report, in
 // the private folder. False when there is nothing to hand on: the listing
-// failed or held no directory, or the report could not be written there
-// (the failure is on standard error each time).
+// failed or was not whole, the table could not be made, or the report could
+// not be written there (the failure is on standard error each time).
 bool RunStages(Session& session, const Request& request) {
   Glimmon& g = session.g();
   g.BranchTable.Create(1, 1);
@@ -73,12 +73,7 @@ bool RunStages(Session& session, const Request& request) {
   // directories that could not be read is complete: the run says which).
   if (g.ListingIncomplete) return false;
   ParseListing(g);
-  // Every listing has its root: none means the drive was not there or the
-  // interpreter listed nothing.
-  if (g.DirectoryCount == 0) {
-    if (!session.ParseFailed()) session.Failed("the listing of " + session.What() + " holds no directory");
-    return false;
-  }
+  if (g.DirectoryCount == 0) return false;  // the table could not be made
   if (request.mode != Request::Mode::kReport) return true;
   int before = session.Failures();
   WriteReport(g);

@@ -6,6 +6,7 @@
 #include "flow/stages.h"
 #include "codepage/cp437.h"
 #include "fd/fd.h"
+#include "scan/capture.h"
 
 namespace glimmon::batch {
 namespace {
@@ -117,15 +118,18 @@ void Session::Failed(std::string_view line) {
 RecoveryAction Session::Recover(int error, int stage) {
   const RuntimeError* failure = FailureInRecovery();
   std::string detail = failure ? Readable(failure->what()) : "error " + std::to_string(error);
+  // A listing that is not whole is said in words that name the folder,
+  // whatever the interpreter reported before.
+  if (stage == stage::kListingCapture && g_.ListingFlaw != ListingFault::kNone) {
+    Failed(ListingFaultText(g_.ListingFlaw, what_));
+    return RecoveryAction::Skip;
+  }
   // A write to a file that could not be created, and a read past the end
   // of one that could not be read, follow a failure already on stderr.
   if ((error == kBadFileNumber || error == kInputPastEnd) && failures_ > 0) return RecoveryAction::Skip;
-  // A listing without a single directory leaves the table no row to
-  // preset, which the run says itself, in words, once the parse is over;
-  // and a work file that cannot be read fails every pass over it: the
-  // first failure says it.
-  if (stage == stage::kListingParser &&
-      (parse_failed_ || (error == kSubscriptOutOfRange && g_.DirectoryCount == 0))) {
+  // A work file that cannot be read fails every pass over it: the first
+  // failure says it.
+  if (stage == stage::kListingParser && parse_failed_) {
     ++failures_;
     return RecoveryAction::Skip;
   }
@@ -135,12 +139,7 @@ RecoveryAction Session::Recover(int error, int stage) {
       break;
     case stage::kListingParser:
       parse_failed_ = true;
-      // The work file is the run's own, in its private folder: missing, it
-      // was never written.
-      if (error == kFileNotFound)
-        detail = "the interpreter wrote no listing of " + what_;
-      else
-        detail += " (reading the listing of " + what_ + ")";
+      detail += " (reading the listing of " + what_ + ")";
       break;
     default:
       break;

@@ -62,12 +62,9 @@ class Session {
   Session(Stderr& err, std::string what, std::string root);
   ~Session();
   Glimmon& g() { return g_; }
-  const std::string& What() const { return what_; }
   // Some step failed (its line is on standard error), or the caller said so.
   bool Incomplete() const { return failures_ > 0; }
   int Failures() const { return failures_; }
-  // The parse met a failure of its own (its line is written).
-  bool ParseFailed() const { return parse_failed_; }
   void Failed(std::string_view line);
 
  private:

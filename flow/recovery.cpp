@@ -1,6 +1,7 @@
 #include "flow/flow.h"
 
 #include "codepage/glyphs.h"
+#include "platform/folder_lock.h"
 
 namespace glimmon {
 namespace {
@@ -44,6 +45,9 @@ std::string WorkFileProblem(int error) {
   return std::string("The program cannot write its work file ") + kWorkFile + " in this folder" + number;
 }
 
+// Another run holds the current folder (see HoldCurrentFolder).
+bool IsFolderBusy(int error, int stage) { return stage == stage::kMainSequence && error == kPermissionDenied; }
+
 // What a command raises when it cannot create or write its output.
 bool IsWorkFileError(int error) {
   return error == kPathFileAccessError || error == kDiskFull || error == kDeviceIoError;
@@ -56,6 +60,12 @@ RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
   Console& con = g.m.console;
   if ((stage == stage::kVersionCommand || stage == stage::kDriveSelection) && IsWorkFileError(error)) {
     ProblemPrompt(g, WorkFileProblem(error));
+    return RecoveryAction::Retry;
+  }
+  if (IsFolderBusy(error, stage)) {
+    ProblemPrompt(g, std::string("Another run of ") + kProgramName + " is working in " + CurrentFolderName() +
+                         " (error" + NumberText(error) + ")! ");
+    con.Clear();  // the introduction then starts on the first row, as ever
     return RecoveryAction::Retry;
   }
   if (stage == stage::kVersionCommand) {

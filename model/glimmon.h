@@ -15,6 +15,14 @@ inline constexpr const char* kVersion = "1.0";
 inline constexpr const char* kWorkFile = "GLIMMON.TMP";
 inline constexpr const char* kReportFile = "GLIMMON.TXT";
 
+// Why a listing whose command ended well is still not whole.
+enum class ListingFault {
+  kNone,
+  kNothing,            // the command wrote nothing
+  kNoDirectory,        // not a single directory header
+  kNoClosingSummary,   // cut short: its closing summary is missing
+};
+
 struct Glimmon {
   explicit Glimmon(Machine& machine) : m(machine) {}
   Machine& m;
@@ -28,7 +36,8 @@ struct Glimmon {
   int64_t ReportLines = 0;     // lines the report writer wrote
   bool ReportWritten = false;  // this run put GLIMMON.TXT in place, whole
   FileIdentity ReportFile;     // the GLIMMON.TXT it wrote: all that is shown or printed
-  bool ListingIncomplete = false;  // the listing command failed: nothing to parse
+  bool ListingIncomplete = false;  // the listing command failed or was not whole: nothing to parse
+  ListingFault ListingFlaw = ListingFault::kNone;  // why a listing that ran was not whole
   bool ListingRead = false;        // the capture built the table while the listing was written
   int64_t UnreadDirectories = 0;   // directories the interpreter reported it could not read
 

@@ -229,9 +229,10 @@ bool Interpreter::RunInto(const std::string& command, const std::string& output,
     }
     RunOnce(command + " > " + output, watch);
     struct stat st;
-    if (::lstat(output.c_str(), &st) != 0) return;  // the command wrote nothing
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    // No file at all: the command wrote nothing, which the watch judges.
+    if (::lstat(output.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))
       Raise(kPathFileAccessError, output + " is not a file this run's command wrote");
+    if (watch) watch->Verify();
   });
   // A run that failed and was passed over leaves no output, never what
   // stood under the name before or what the command left half-done.

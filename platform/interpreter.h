@@ -22,6 +22,10 @@ class CommandWatch {
   virtual void Running(bool /*ended*/) {}
   // Each line the command writes on its stderr, without its line end.
   virtual void ErrorLine(std::string_view /*line*/) {}
+  // RunInto only: the command ended well and its output file, if any, is
+  // this run's. The watch raises the failure of an output that is not what
+  // was asked for; it counts as the command's own.
+  virtual void Verify() {}
 };
 inline constexpr int kWatchIntervalMs = 100;
 
@@ -43,7 +47,8 @@ class Interpreter {
   // `command > output`, where `output` is a file of the current folder.
   // Any file of that name is removed first (the link itself, never what it
   // names), so nothing but this run's output can stand there; afterwards
-  // the name must be a regular file of this user or absent, else 75.
+  // the name must be a regular file of this user or absent, else 75; then
+  // the watch verifies it.
   bool RunInto(const std::string& command, const std::string& output, CommandWatch* watch = nullptr);
   // The interpreter that Run starts.
   static std::string Path();

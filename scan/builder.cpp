@@ -31,7 +31,24 @@ void ListingBuilder::OpenRow(std::string_view header) {
   branch::SetDepth(g_, row_, depth_);
 }
 
+// Only right after the grand total do the closing lines cost a look.
+void ListingBuilder::FollowClosingSummary(std::string_view line, bool grand_total) {
+  if (closing_ == kClosingLines && line.find_first_not_of(' ') == std::string_view::npos) return;
+  if (closing_ == 1 && listing::IsSummary(line)) {
+    closing_ = 2;
+  } else if (closing_ == 2 && listing::IsFreeLine(line)) {
+    closing_ = kClosingLines;
+  } else {
+    closing_ = grand_total ? 1 : 0;
+  }
+}
+
 bool ListingBuilder::Line(std::string_view line) {
+  ++lines_;
+  const Kind kind = listing::KindOf(line);
+  // A header that holds the mark names a directory, not the grand total.
+  const bool grand_total = kind == Kind::kOther && listing::IsGrandTotal(line);
+  FollowClosingSummary(line, grand_total);
   if (failed_) return false;
   if (totals_next_) {
     // The drive's summary follows the grand total at once and meets no
@@ -41,7 +58,7 @@ bool ListingBuilder::Line(std::string_view line) {
     return true;
   }
   TextTable& table = g_.BranchTable;
-  switch (listing::KindOf(line)) {
+  switch (kind) {
     case Kind::kVolume:
       table.Set(0, branch::kVolumeLine, line);  // a later one replaces it
       return true;
@@ -72,7 +89,7 @@ bool ListingBuilder::Line(std::string_view line) {
     ++drive_files_;
   }
   if (listing::IsSummary(line)) branch::SetCounts(g_, row_, listing::SummaryBytes(line), directory_files_);
-  if (listing::IsGrandTotal(line)) totals_next_ = true;
+  if (grand_total) totals_next_ = true;
   return true;
 }
 

@@ -23,11 +23,20 @@ class ListingBuilder {
   void Finish();
   int64_t Rows() const { return row_; }  // headers placed so far
   int Deepest() const { return deepest_; }
+  int64_t LinesRead() const { return lines_; }
+  // The lines so far end with the closing summary that a whole listing
+  // ends with: the grand total, the drive's summary and the free space
+  // (blank lines may follow). A listing cut anywhere before its last line
+  // lacks it.
+  bool EndsWithClosingSummary() const { return closing_ == kClosingLines; }
   // Called after each header with the rows placed so far.
   std::function<void(int64_t)> on_row;
 
  private:
   void OpenRow(std::string_view header);
+  void FollowClosingSummary(std::string_view line, bool grand_total);
+
+  static constexpr int kClosingLines = 3;
 
   Glimmon& g_;
   Table table_;
@@ -37,6 +46,8 @@ class ListingBuilder {
   int64_t directory_files_ = 0, drive_files_ = 0;
   bool totals_next_ = false;  // the line after the grand total holds the drive's totals
   bool failed_ = false;       // the table could not grow
+  int64_t lines_ = 0;
+  int closing_ = 0;  // lines of the closing summary that the latest lines were
 };
 
 }  // namespace glimmon

@@ -22,6 +22,7 @@ class ListingWatch : public CommandWatch {
   explicit ListingWatch(Glimmon& g) : g_(g), row_(g.m.console.Row()), col_(g.m.console.Col()) {}
 
   void Started() override {
+    g_.ListingFlaw = ListingFault::kNone;
     file_.Restart();
     builder_.emplace(g_, ListingBuilder::Table::kGrowing);
     g_.UnreadDirectories = 0;
@@ -46,6 +47,16 @@ class ListingWatch : public CommandWatch {
   void ErrorLine(std::string_view line) override {
     if (line.substr(0, kUnreadMark.size()) == kUnreadMark) ++g_.UnreadDirectories;
   }
+  // An exit status of 0 proves nothing of a foreign interpreter, and a
+  // listing cut short would show part of the drive as the whole.
+  void Verify() override {
+    g_.ListingFlaw = !builder_ || builder_->LinesRead() == 0 ? ListingFault::kNothing
+                     : builder_->Rows() == 0                 ? ListingFault::kNoDirectory
+                     : !builder_->EndsWithClosingSummary()   ? ListingFault::kNoClosingSummary
+                                                             : ListingFault::kNone;
+    if (g_.ListingFlaw != ListingFault::kNone)
+      Raise(kInputPastEnd, ListingFaultText(g_.ListingFlaw, "drive " + g_.DriveSpec));
+  }
 
  private:
   void Show(int64_t count) {
@@ -65,6 +76,20 @@ class ListingWatch : public CommandWatch {
 };
 
 }  // namespace
+
+std::string ListingFaultText(ListingFault fault, const std::string& listed) {
+  switch (fault) {
+    case ListingFault::kNothing:
+      return "the interpreter wrote no listing of " + listed;
+    case ListingFault::kNoDirectory:
+      return "the listing of " + listed + " holds no directory";
+    case ListingFault::kNoClosingSummary:
+      return "the listing of " + listed + " is cut short: its closing summary is missing";
+    case ListingFault::kNone:
+      break;
+  }
+  return "the listing of " + listed + " is whole";
+}
 
 void CaptureListing(Glimmon& g) {
   StageScope scope(stage::kListingCapture);

@@ -35,6 +35,8 @@ bool IsGrandTotal(std::string_view line) {
   return line.find("Total files listed:") != std::string_view::npos;
 }
 
+bool IsFreeLine(std::string_view line) { return line.find("bytes free") != std::string_view::npos; }
+
 int Backslashes(std::string_view header) {
   return static_cast<int>(std::count(header.begin(), header.end(), '\\'));
 }

@@ -18,6 +18,7 @@ Kind KindOf(std::string_view line);
 bool IsFileEntry(std::string_view line);
 bool IsSummary(std::string_view line);     // holds "file(s)"
 bool IsGrandTotal(std::string_view line);  // holds "Total files listed:"
+bool IsFreeLine(std::string_view line);    // holds "bytes free"
 
 // A header's depth before the root's correction: its number of backslashes.
 int Backslashes(std::string_view header);

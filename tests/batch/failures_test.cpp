@@ -66,9 +66,9 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
       {{"--report", "-o", "/dev/full", drive}, false, "glimmon: cannot write /dev/full: No space left on device\n"},
       {{"--report", "--utf8", "-o", "/dev/full", drive}, false,
        "glimmon: cannot write /dev/full: No space left on device\n"},
-      // Drive C: unmapped: the listing has no directory at all.
-      {{"--report"}, false, "glimmon: the listing of drive C: holds no directory\n", {{"GLIMMON_DRIVE_C", ""}}},
-      {{"--largest", "2"}, false, "glimmon: the listing of drive C: holds no directory\n", {{"GLIMMON_DRIVE_C", ""}}},
+      // Drive C: unmapped: the interpreter lists nothing.
+      {{"--report"}, false, "glimmon: the interpreter wrote no listing of drive C:\n", {{"GLIMMON_DRIVE_C", ""}}},
+      {{"--largest", "2"}, false, "glimmon: the interpreter wrote no listing of drive C:\n", {{"GLIMMON_DRIVE_C", ""}}},
       {{"--report", drive}, false,
        "glimmon: cannot start /nowhere/command: No such file or directory (listing " + drive + ")\n",
        {{"COMSPEC", "/nowhere/command"}}},

@@ -92,7 +92,7 @@ TEST(BatchLargest, CountsPast64BitsRankByAllTheirDigits) {
        {std::string(" Volume in drive C is BIG"), header(""), summary(0, "5"), header("HUGE"),
         summary(0, "123456789012345678901234"), header("LARGE"), summary(0, "99999999999999999999"),
         header("SMALL"), summary(0, "18446744073709551615"), std::string("     Total files listed:"),
-        summary(0, "123456889012345678901239")})
+        summary(0, "123456889012345678901239"), std::string("                    12345678 bytes free")})
     listing += line + "\r\n";
   FixtureInterpreter fixture(dir.path() / "fixture", "", FixtureInterpreter::Dir::kWrites, listing);
   BatchOutcome run = RunGlimmon({"--largest", "3"}, BatchOptions(dir.path()).Env("COMSPEC", fixture.Path()).Env("GLIMMON_DRIVE_C", "/big"));

@@ -37,7 +37,7 @@ TEST(ReadingDirectories, TheCountRisesWhileTheListingIsWrittenAndEndsAtTheBranch
   TempDir dir;
   fs::create_directories(dir.path() / "work");
   dir.Write("first.txt", Directories(0, 3));
-  dir.Write("rest.txt", Directories(3, 4) + dos::TotalHeading() + "\r\n" + dos::Summary(0, "0") + "\r\n");
+  dir.Write("rest.txt", Directories(3, 4) + dos::TotalHeading() + "\r\n" + dos::Summary(0, "0") + "\r\n" + dos::Free() + "\r\n");
   fs::path script = dir.path() / "interp.sh", go = dir.path() / "go";
   const std::string d = "'" + dir.path().string() + "'";
   WriteStandIn(script, "cat " + d + "/first.txt > GLIMMON.TMP\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan/capture.h"
+#include "tests/scan/dos_listing.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 TEST(ListingCapture, ShowsTheNoteAndHasTheListingWrittenIntoTheWorkFile) {
   InProcess p;
-  const std::string listing = " Directory of A:\\\r\n        0 file(s)          0 bytes\r\n";
+  const std::string listing = dos::Join({" Directory of A:\\", dos::Summary(0, "0"), dos::TotalHeading(),
+                                         dos::Summary(0, "0"), dos::Free()});
   FixtureInterpreter interpreter(p.dir.path() / "interp", "", FixtureInterpreter::Dir::kWrites, listing);
   ScopedEnv comspec("COMSPEC", interpreter.Path());
   p.g.DriveSpec = "A:";
