@@ -42,8 +42,9 @@ TEST_F(Install, PutsBothProgramsSideBySideAndTheInstalledGlimmonRunsItsOwnInterp
   const fs::path prefix = dir_ / "prefix";
   PipeOutcome install = Run(GLIMMON_CMAKE, {"--install", GLIMMON_BUILD_DIR, "--prefix", prefix.string()});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
-  for (const char* file : {"bin/glimmon", "bin/glimmon-command", "share/man/man1/glimmon.1",
-                           "share/man/man1/glimmon-command.1"})
+  for (const char* file : {"bin/glimmon", "bin/glimmon-command", "share/man/man1/glimmon.1.gz",
+                           "share/man/man1/glimmon-command.1.gz", "share/doc/glimmon/copyright",
+                           "share/doc/glimmon/changelog.gz"})
     ASSERT_TRUE(fs::is_regular_file(prefix / file)) << file << " not installed";
 
   // A drive of one folder and one file; COMSPEC unset, so the program
@@ -104,14 +105,24 @@ std::string Needed(const std::string& program) {
   return run.out;
 }
 
-TEST_F(Install, TheDebianPackageDependsOnTheLibrariesItLinks) {
-  PipeOutcome pack = Run(GLIMMON_CPACK, {"-G", "DEB", "--config", std::string(GLIMMON_BUILD_DIR) + "/CPackConfig.cmake",
-                                         "-B", dir_.string()});
-  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
-  fs::path deb;
-  for (const auto& entry : fs::directory_iterator(dir_))
-    if (entry.path().extension() == ".deb") deb = entry.path();
-  ASSERT_FALSE(deb.empty()) << pack.out;
+class Package : public Install {
+ protected:
+  // The package cpack makes from the build, in the test's folder.
+  fs::path Build() const {
+    PipeOutcome pack = Run(GLIMMON_CPACK, {"-G", "DEB", "--config",
+                                           std::string(GLIMMON_BUILD_DIR) + "/CPackConfig.cmake", "-B", dir_.string()});
+    EXPECT_EQ(pack.status, 0) << pack.out << pack.err;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().extension() == ".deb") deb = entry.path();
+    EXPECT_FALSE(deb.empty()) << pack.out;
+    return deb;
+  }
+};
+
+TEST_F(Package, DependsOnTheLibrariesItLinks) {
+  const fs::path deb = Build();
+  ASSERT_FALSE(deb.empty());
   EXPECT_EQ(deb.filename().string().rfind("glimmon_" GLIMMON_PROJECT_VERSION "_", 0), 0u) << deb;
 
   const std::string depends = Run("/usr/bin/dpkg-deb", {"-f", deb.string(), "Depends"}).out;
@@ -129,9 +140,33 @@ TEST_F(Install, TheDebianPackageDependsOnTheLibrariesItLinks) {
   EXPECT_NE(linked.find("[libncursesw.so.6]"), std::string::npos) << "glimmon runs on ncursesw";
 
   const std::string contents = Run("/usr/bin/dpkg-deb", {"-c", deb.string()}).out;
-  for (const char* file : {"./usr/bin/glimmon\n", "./usr/bin/glimmon-command\n", "./usr/share/man/man1/glimmon.1",
-                           "./usr/share/man/man1/glimmon-command.1"})
+  for (const char* file : {"./usr/bin/glimmon\n", "./usr/bin/glimmon-command\n", "./usr/share/man/man1/glimmon.1.gz\n",
+                           "./usr/share/man/man1/glimmon-command.1.gz\n", "./usr/share/doc/glimmon/copyright\n",
+                           "./usr/share/doc/glimmon/changelog.gz\n"})
     EXPECT_NE(contents.find(file), std::string::npos) << file << " not in\n" << contents;
+}
+
+// Debian's own checker finds no error in the package; what it cannot be
+// mended in (a maintainer without an e-mail address) is overridden with
+// the reason, and nothing else is.
+TEST_F(Package, PassesLintianWithoutAnError) {
+  if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed (./setup.sh installs it)";
+  const fs::path deb = Build();
+  ASSERT_FALSE(deb.empty());
+  PipeOutcome plain = Run("/usr/bin/lintian", {deb.string()});
+  EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+  // The overridden tags shown too (lintian's status then counts them).
+  PipeOutcome lint = Run("/usr/bin/lintian", {"--show-overrides", deb.string()});
+  const std::string lines = "\n" + lint.out;
+  auto count = [&](const std::string& kind) {
+    size_t n = 0;
+    for (size_t at = lines.find("\n" + kind); at != std::string::npos; at = lines.find("\n" + kind, at + 1)) ++n;
+    return n;
+  };
+  const size_t errors = count("E: "), overridden = count("O: ");
+  EXPECT_EQ(errors, 0u) << lint.out;
+  EXPECT_EQ(overridden, 2u) << lint.out;
+  EXPECT_NE(lint.out.find("O: glimmon: malformed-contact Maintainer"), std::string::npos) << lint.out;
 }
 
 }  // namespace
