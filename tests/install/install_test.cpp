@@ -44,7 +44,8 @@ TEST_F(Install, PutsBothProgramsSideBySideAndTheInstalledGlimmonRunsItsOwnInterp
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   for (const char* file : {"bin/glimmon", "bin/glimmon-command", "share/man/man1/glimmon.1.gz",
                            "share/man/man1/glimmon-command.1.gz", "share/doc/glimmon/copyright",
-                           "share/doc/glimmon/changelog.gz"})
+                           "share/doc/glimmon/changelog.gz", "share/bash-completion/completions/glimmon",
+                           "share/bash-completion/completions/glimmon-command"})
     ASSERT_TRUE(fs::is_regular_file(prefix / file)) << file << " not installed";
 
   // A drive of one folder and one file; COMSPEC unset, so the program
@@ -142,7 +143,9 @@ TEST_F(Package, DependsOnTheLibrariesItLinks) {
   const std::string contents = Run("/usr/bin/dpkg-deb", {"-c", deb.string()}).out;
   for (const char* file : {"./usr/bin/glimmon\n", "./usr/bin/glimmon-command\n", "./usr/share/man/man1/glimmon.1.gz\n",
                            "./usr/share/man/man1/glimmon-command.1.gz\n", "./usr/share/doc/glimmon/copyright\n",
-                           "./usr/share/doc/glimmon/changelog.gz\n"})
+                           "./usr/share/doc/glimmon/changelog.gz\n",
+                           "./usr/share/bash-completion/completions/glimmon\n",
+                           "./usr/share/bash-completion/completions/glimmon-command\n"})
     EXPECT_NE(contents.find(file), std::string::npos) << file << " not in\n" << contents;
 }
 
