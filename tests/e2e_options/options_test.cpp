@@ -62,7 +62,8 @@ TEST_F(GlimmonOptions, HelpAndVersionGoToStandardOutputWithStatus0) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(kUsageStart, 0), 0u) << help.out;
   for (const char* word : {"--help", "--version", "GLIMMON.TXT", "COMSPEC", "GLIMMON_DRIVE_<L>", "GLIMMON_PRINTER",
-                           "GLIMMON_SOUND", "GLIMMON_COMMAND_THREADS", "glimmon(1)"})
+                           "GLIMMON_SOUND", "GLIMMON_COMMAND_THREADS", "glimmon(1)", "with PATH as drive C:",
+                           "belongs with one of them is refused"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word << " missing from\n" << help.out;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(Run({"-h"}).out, help.out);
