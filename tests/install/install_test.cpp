@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,20 +49,27 @@ TEST_F(Install, PutsBothProgramsSideBySideAndTheInstalledGlimmonRunsItsOwnInterp
                            "share/bash-completion/completions/glimmon-command"})
     ASSERT_TRUE(fs::is_regular_file(prefix / file)) << file << " not installed";
 
-  // A drive of one folder and one file; COMSPEC unset, so the program
-  // must find glimmon-command beside itself in the prefix.
+  // A drive of one folder and one file, given as PATH; COMSPEC unset, so
+  // the program must find glimmon-command beside itself in the prefix.
   const fs::path drive = dir_ / "drive";
   fs::create_directories(drive / "docs");
   std::ofstream(drive / "docs" / "letter.txt") << "twelve bytes";
   const fs::path work = dir_ / "work";
   fs::create_directories(work);
-  PtyOptions options = GlimmonOnDrive(drive.string(), work.string());
+  PtyOptions options;
   options.program = (prefix / "bin/glimmon").string();
+  options.args = {drive.string()};
+  options.cwd = work.string();
+  options.unset = {"COMSPEC", "GLIMMON_DRIVE_C"};
+  options.env = {{"GLIMMON_SOUND", "off"}};
   PtyProgram p(options);
   ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
   p.Type("q\r");
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
-  EXPECT_TRUE(fs::is_regular_file(work / "GLIMMON.TXT"));
+  std::ifstream in(work / "GLIMMON.TXT", std::ios::binary);
+  std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(report.find("\r\nVolume in drive C is .../drive Volume Serial Number is "), std::string::npos) << report;
+  EXPECT_NE(report.find("docs"), std::string::npos) << report;
 
   EXPECT_EQ(Run((prefix / "bin/glimmon").string(), {"--version"}).status, 0);
 }
