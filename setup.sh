@@ -6,10 +6,11 @@
 set -e
 run="cmake g++ make pkg-config libncurses-dev"
 # The tests read the real program's screen through libvterm; the install
-# tests render the manual pages with man and build the package with dpkg-dev
-# (cpack finds the programs to scan for it with file); the name-order tests
-# compile a collating locale from the sources in locales.
-test="libgtest-dev libvterm-dev man-db dpkg-dev file locales"
+# tests render the manual pages with man, build the package with dpkg-dev
+# (cpack finds the programs to scan for it with file) and check it with
+# lintian; the name-order tests compile a collating locale from the sources
+# in locales.
+test="libgtest-dev libvterm-dev man-db dpkg-dev file lintian locales"
 case "${1:-test}" in
   run) need="$run" ;;
   test) need="$run $test" ;;

@@ -8,9 +8,9 @@
 #include "app/main_sequence.h"
 #include "app/options.h"
 #include "batch/batch.h"
-#include "batch/options.h"
 #include "model/glimmon.h"
 #include "platform/cleanup.h"
+#include "platform/drive_binding.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -18,9 +18,16 @@ int main(int argc, char** argv) {
   // A file-size limit is then a failed write (EFBIG), reported like a full
   // disk, instead of a death that leaves the terminal and a fresh file.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (batch::WantsBatch(argc, argv)) return batch::BatchMain(argc, argv);
-  if (auto status = RunCommandLine(argc, argv)) return *status;
+  CommandLine line = ParseCommandLine(argc, argv);
+  if (auto status = AnswerWithoutRun(line)) return *status;
+  if (line.request.mode != batch::Request::Mode::kInteractive) return batch::BatchMain(line.request);
   std::string error;
+  // A PATH is drive C:; one that cannot be listed is refused before the
+  // terminal is taken.
+  if (line.request.path && !BindDriveC(*line.request.path, error)) {
+    std::fprintf(stderr, "glimmon: %s\n", error.c_str());
+    return 2;
+  }
   auto terminal = Terminal::Open(error);
   if (!terminal) {
     std::fprintf(stderr, "glimmon: %s\n", error.c_str());

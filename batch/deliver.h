@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/options.h"
+#include "batch/request.h"
 #include "batch/session.h"
 
 namespace glimmon::batch {

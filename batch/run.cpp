@@ -1,20 +1,15 @@
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 
 #include "batch/batch.h"
 #include "batch/deliver.h"
 #include "batch/largest.h"
-#include "batch/options.h"
+#include "batch/request.h"
 #include "batch/scratch.h"
 #include "batch/session.h"
 #include "fd/fd.h"
+#include "platform/drive_binding.h"
 #include "report/report_writer.h"
 #include "scan/capture.h"
 #include "scan/parser.h"
@@ -24,27 +19,6 @@ namespace {
 
 // The drive every run without a terminal lists; a PATH is bound to it.
 constexpr const char* kDrive = "C:";
-constexpr const char* kDriveBinding = "GLIMMON_DRIVE_C";
-
-// A PATH that cannot be listed is refused before anything is written: its
-// report would only say that it holds nothing.
-bool CanList(const std::string& path, std::string& error) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.IsOpen()) {
-    DIR* dir = ::fdopendir(fd.Get());
-    if (dir) {
-      fd.Release();
-      errno = 0;
-      bool read = ::readdir(dir) != nullptr || errno == 0;
-      int err = errno;
-      ::closedir(dir);
-      if (read) return true;
-      errno = err;
-    }
-  }
-  error = "cannot read directory " + path + ": " + std::strerror(errno);
-  return false;
-}
 
 // How the paths of --largest and of failure lines begin: the PATH as given
 // (without trailing slashes), else the folder drive C: is bound to.
@@ -53,7 +27,7 @@ std::string RootName(const Request& request) {
   if (request.path) {
     root = *request.path;
   } else {
-    const char* bound = std::getenv(kDriveBinding);
+    const char* bound = std::getenv(kDriveCBinding);
     root = bound && *bound ? bound : "/";
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -90,21 +64,12 @@ void HandOn(Session& session, const Request& request, const ScratchFolder& scrat
   Deliver(session, request, scratch.PathOf(kReportFile));
 }
 
-int Run(Stderr& err, int argc, char** argv) {
-  Request request;
+int Run(Stderr& err, const Request& request) {
   std::string error;
-  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), request, error)) {
-    err.Line(error);
-    std::fputs(kUsage, stderr);
-    return kUsageError;
-  }
   std::string what = request.path ? *request.path : std::string("drive ") + kDrive;
-  if (request.path) {
-    if (!CanList(*request.path, error)) {
-      err.Line(error);
-      return kIncomplete;
-    }
-    ::setenv(kDriveBinding, std::filesystem::absolute(*request.path).c_str(), 1);
+  if (request.path && !BindDriveC(*request.path, error)) {
+    err.Line(error);
+    return kIncomplete;
   }
   ScratchFolder scratch;
   if (!scratch.Enter(error)) {
@@ -129,10 +94,10 @@ int Run(Stderr& err, int argc, char** argv) {
 // An end that no step could pass over (memory exhausted, a failure while
 // one is being reported) is one line too; the private folder goes on the
 // way out all the same.
-int BatchMain(int argc, char** argv) {
+int BatchMain(const Request& request) {
   Stderr err;
   try {
-    return Run(err, argc, argv);
+    return Run(err, request);
   } catch (const FatalEnd& end) {
     err.Line(end.message);
   } catch (const ProgramEnd& end) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -123,7 +124,12 @@ int RunDir(std::string_view arguments, int out_fd) {
   Pager page(out, out_fd, options.pause);
   if (config.format != Format::kBare) {
     std::string lines;
-    AppendVolumeLines(lines, config.drive, ReadVolume(root.Get()));
+    Volume volume = ReadVolume(root.Get());
+    // A drive mapped to a folder lists that folder, not its file system:
+    // the listing, and the report made of it, say which.
+    if (auto folder = MappedFolder(config.drive, [](const char* name) { return std::getenv(name); }))
+      volume.label = *folder;
+    AppendVolumeLines(lines, config.drive, volume);
     lines.append(kEol);
     page.Write(lines);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -29,6 +30,8 @@ std::string Unescape(std::string_view s) {
   }
   return out;
 }
+
+std::string DriveVariable(char letter) { return std::string("GLIMMON_DRIVE_") + letter; }
 
 struct Mount {
   std::string point;
@@ -87,9 +90,7 @@ DriveMap MapDrives(std::string_view mountinfo, const EnvLookup& env, const Drive
     map[letter++] = m.point;
   }
   for (int i = 0; i < 26; ++i) {
-    std::string name = "GLIMMON_DRIVE_";
-    name.push_back(static_cast<char>('A' + i));
-    if (const char* v = env(name.c_str())) {
+    if (const char* v = env(DriveVariable(static_cast<char>('A' + i)).c_str())) {
       if (*v)
         map[i] = v;
       else
@@ -97,6 +98,17 @@ DriveMap MapDrives(std::string_view mountinfo, const EnvLookup& env, const Drive
     }
   }
   return map;
+}
+
+std::optional<std::string> MappedFolder(char letter, const EnvLookup& env) {
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  const char* value = env(DriveVariable(letter).c_str());
+  if (!value || !*value) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(value, ec);
+  std::string folder = ec ? std::string(value) : absolute.lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 DriveMap SystemDrives() {

@@ -25,4 +25,9 @@ DriveMap MapDrives(std::string_view mountinfo, const EnvLookup& env, const Drive
 // The mapping of the running system.
 DriveMap SystemDrives();
 
+// The folder that GLIMMON_DRIVE_<letter> maps the drive to, absolute and
+// without trailing slashes, as the listing names the drive's volume. None
+// for a drive that is a whole file system.
+std::optional<std::string> MappedFolder(char letter, const EnvLookup& env);
+
 }  // namespace glimmon::command

@@ -50,6 +50,20 @@ std::string LabelFromUdev(dev_t dev) {
   return found;
 }
 
+// The report writes the label and the serial number on one line within its
+// 76-column rule, as the 11-character labels of DOS always fitted. A longer
+// label (a mapped folder's path, a long file system label) keeps its end,
+// the part that tells folders apart, from a folder's boundary where it can.
+constexpr size_t kLabelWidth = 21;
+
+std::string Shortened(const std::string& label) {
+  if (label.size() <= kLabelWidth) return label;
+  std::string_view tail = std::string_view(label).substr(label.size() - (kLabelWidth - 3));
+  size_t slash = tail.find('/');
+  if (slash != std::string_view::npos && slash + 1 < tail.size()) tail.remove_prefix(slash);
+  return "..." + std::string(tail);
+}
+
 }  // namespace
 
 Volume ReadVolume(int root_fd) {
@@ -86,9 +100,8 @@ void AppendVolumeLines(std::string& out, char drive, const Volume& volume) {
   if (volume.label.empty()) {
     out.append(" has no label");
   } else {
-    std::string label = ToCp437(volume.label);
     out.append(" is ");
-    out.append(label);
+    out.append(Shortened(ToCp437(volume.label)));
   }
   out.append(kEol);
   static const char kHex[] = "0123456789ABCDEF";

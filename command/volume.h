@@ -7,14 +7,15 @@
 namespace glimmon::command {
 
 struct Volume {
-  std::string label;  // as the file system stores it; empty for none
+  std::string label;  // as the file system stores it (or a mapped folder); empty for none
   uint32_t serial = 0;
 };
 
 Volume ReadVolume(int root_fd);
 uint64_t FreeBytes(int fd);
 
-// " Volume in drive C is LABEL" (or "... has no label") and
+// " Volume in drive C is LABEL" (or "... has no label"; a label of more
+// than 21 characters keeps its end after "...") and
 // " Volume Serial Number is XXXX-XXXX".
 void AppendVolumeLines(std::string& out, char drive, const Volume& volume);
 

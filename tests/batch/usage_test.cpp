@@ -1,25 +1,13 @@
 // The command line of a run without a terminal, and the help that names it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/batch/batch_harness.h"
+#include "tests/support/inprocess.h"
 
 namespace glimmon::testing {
 namespace {
-
-TEST(BatchUsage, ErrorsExitWith2) {
-  const std::vector<std::string> cases[] = {
-      {"--largest", "0"},       {"--largest", "many"},     {"--largest"},
-      {"--report", "a", "b"},   {"--report", "--largest", "3"}, {"--report", "-o"},
-      {"--largest", "3", "--utf8"}, {"--report", "--colour"},
-  };
-  for (const auto& args : cases) {
-    BatchOutcome run = RunGlimmon(args);
-    EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-    EXPECT_TRUE(run.err.starts_with("glimmon: ")) << run.err;
-    EXPECT_NE(run.err.find("Usage: glimmon --report"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
-  }
-}
 
 TEST(BatchUsage, HelpNamesTheOptions) {
   BatchOutcome run = RunGlimmon({"--help"});
@@ -27,8 +15,44 @@ TEST(BatchUsage, HelpNamesTheOptions) {
   for (const char* text : {"glimmon --report [-o FILE] [--utf8] [PATH]", "glimmon --largest N [PATH]", "  -o, --output=FILE",
                            "      --utf8", "      --largest=N"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << " in:\n" << run.out;
-  // --help goes alone; beside a batch option it is a usage error, not a run.
-  EXPECT_EQ(RunGlimmon({"--report", "--help"}).status, 2);
+}
+
+// Every spelling a user may type for the same request: short and long,
+// a value joined or apart, an abbreviated long name, PATH before or after
+// the options or behind "--". Each gives what the first gives.
+TEST(BatchUsage, EverySpellingOfARequestRunsTheSame) {
+  TempDir dir;
+  MakeFile(dir.path() / "drive" / "a" / "f", 300);
+  MakeFile(dir.path() / "drive" / "b" / "f", 20);
+  struct Same {
+    bool dated;  // a report, whose date line is the run's own
+    std::vector<std::vector<std::string>> args;
+  };
+  const Same spellings[] = {
+      {false,
+       {{"--largest", "2", "drive"},
+       {"--largest=2", "drive"},
+       {"drive", "--largest", "2"},
+       {"--larg=2", "drive"},
+       {"--largest", "2", "--", "drive"}}},
+      {true,
+       {{"--report", "-o", "-", "--utf8", "drive"},
+       {"--report", "-o-", "--utf8", "drive"},
+       {"--utf8", "--output=-", "drive", "--report"},
+       {"--rep", "--output", "-", "--utf", "--", "drive"}}},
+  };
+  for (const Same& same : spellings) {
+    auto text = [&](const BatchOutcome& run) { return same.dated ? WithoutTime(run.out) : run.out; };
+    BatchOutcome first = RunGlimmon(same.args[0], BatchOptions(dir.path()));
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_NE(first.out, "");
+    for (const auto& args : same.args) {
+      BatchOutcome run = RunGlimmon(args, BatchOptions(dir.path()));
+      EXPECT_EQ(run.status, 0) << args[0] << " " << args[1] << ": " << run.err;
+      EXPECT_EQ(text(run), text(first)) << args[0] << " " << args[1];
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "GLIMMON.TXT"));
 }
 
 }  // namespace

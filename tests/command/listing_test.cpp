@@ -59,10 +59,11 @@ TEST(CommandListing, SmallTreeIsExactlyTheFixture) {
   Outcome run = RunLine(kListAll, t.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  // The volume lines and the free space belong to the machine; the rest is fixed.
+  // The serial number and the free space belong to the machine, the label
+  // to the folder drive X: is mapped to; the rest is fixed.
   std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 5u);
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"( Volume in drive X (is .+|has no label))"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"( Volume in drive X is .+)"))) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"( Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4})"))) << lines[1];
   EXPECT_EQ(lines[2], "");
   EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"( {18}[ 0-9]{9}[0-9]+ bytes free)"))) << lines.back();

@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kUsageStart = "Usage: glimmon [OPTION]\n";
+const std::string kUsageStart = "Usage: glimmon [PATH]\n";
+const std::string kTryHelp = "Try 'glimmon --help' for more.\n";
 const std::string kVersionLine = std::string("glimmon ") + GLIMMON_PROJECT_VERSION + "\n";
 
 class GlimmonOptions : public ::testing::Test {
@@ -48,12 +49,21 @@ class GlimmonOptions : public ::testing::Test {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
 
+// The usage lines at the head of the help.
+std::string Synopsis(const std::string& help) {
+  size_t end = 0;
+  while (help.compare(end, 7, "Usage: ") == 0 || help.compare(end, 15, "       glimmon ") == 0)
+    end = help.find('\n', end) + 1;
+  return help.substr(0, end);
+}
+
 TEST_F(GlimmonOptions, HelpAndVersionGoToStandardOutputWithStatus0) {
   PipeOutcome help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(kUsageStart, 0), 0u) << help.out;
   for (const char* word : {"--help", "--version", "GLIMMON.TXT", "COMSPEC", "GLIMMON_DRIVE_<L>", "GLIMMON_PRINTER",
-                           "GLIMMON_SOUND", "GLIMMON_COMMAND_THREADS", "glimmon(1)"})
+                           "GLIMMON_SOUND", "GLIMMON_COMMAND_THREADS", "glimmon(1)", "with PATH as drive C:",
+                           "belongs with one of them is refused"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word << " missing from\n" << help.out;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(Run({"-h"}).out, help.out);
@@ -74,25 +84,45 @@ void PrintTo(const Wrong& w, std::ostream* os) { *os << w.name; }
 
 class Refused : public GlimmonOptions, public ::testing::WithParamInterface<Wrong> {};
 
-// The first line says what is wrong; the usage follows it, all on stderr.
+// One parser for every mode, one set of messages: the first line says
+// what is wrong, the usage lines and a pointer to the help follow, all on
+// stderr, and nothing is run or written.
 TEST_P(Refused, WithTheUsageOnStandardErrorAndStatus2) {
   PipeOutcome run = Run(GetParam().args);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(FirstLine(run.err), std::string("glimmon: ") + GetParam().says + "\n") << run.err;
-  EXPECT_EQ(run.err.substr(FirstLine(run.err).size()), Run({"--help"}).out);
+  const std::string synopsis = Synopsis(Run({"--help"}).out);
+  EXPECT_NE(synopsis.find("glimmon --report [-o FILE] [--utf8] [PATH]\n"), std::string::npos) << synopsis;
+  EXPECT_EQ(run.err.substr(FirstLine(run.err).size()), synopsis + kTryHelp);
   EXPECT_TRUE(DirectoryEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
-    ::testing::Values(Wrong{"UnknownLong", {"--bogus"}, "unknown option '--bogus'"},
-                      Wrong{"UnknownShort", {"-x"}, "unknown option '-x'"},
-                      Wrong{"InAShortCluster", {"-hx"}, "unknown option '-x'"},
-                      Wrong{"AnArgument", {"C:"}, "unexpected argument 'C:'"},
-                      Wrong{"AValueForAFlag", {"--help=yes"}, "option '--help' takes no value"},
-                      Wrong{"AWrongOneBesideHelp", {"--help", "--bogus"}, "unknown option '--bogus'"},
-                      Wrong{"AfterTheEndOfOptions", {"--", "--help"}, "unexpected argument '--help'"}),
+    ::testing::Values(
+        Wrong{"UnknownLong", {"--bogus"}, "unknown option '--bogus'"},
+        Wrong{"UnknownShort", {"-x"}, "unknown option '-x'"},
+        Wrong{"InAShortCluster", {"-hx"}, "unknown option '-x'"},
+        Wrong{"UnknownBesideReport", {"--report", "--colour"}, "unknown option '--colour'"},
+        Wrong{"AValueForAFlag", {"--help=yes"}, "option '--help' takes no value"},
+        Wrong{"AValueForAMode", {"--report=yes"}, "option '--report' takes no value"},
+        Wrong{"AWrongOneBesideHelp", {"--help", "--bogus"}, "unknown option '--bogus'"},
+        Wrong{"HelpBesideAMode", {"--report", "--help"}, "option '--help' goes alone"},
+        Wrong{"VersionBesideAPath", {"--version", "drive"}, "option '--version' goes alone"},
+        Wrong{"TwoPaths", {"a", "b"}, "only one PATH, not also 'b'"},
+        Wrong{"TwoPathsToReport", {"--report", "a", "b"}, "only one PATH, not also 'b'"},
+        Wrong{"TwoModes", {"--report", "--largest", "3"}, "--report and --largest go one at a time"},
+        Wrong{"NoCount", {"--largest"}, "option '--largest' needs a value"},
+        Wrong{"ACountOf0", {"--largest", "0"}, "option '--largest' needs a whole number above 0, not '0'"},
+        Wrong{"AWordForACount", {"--largest=many"}, "option '--largest' needs a whole number above 0, not 'many'"},
+        Wrong{"NoFile", {"--report", "-o"}, "option '-o' needs a value"},
+        Wrong{"AnEmptyFile", {"--report", "--output="}, "option '--output' needs a file name"},
+        // A batch option without its mode says where it belongs.
+        Wrong{"OutputWithoutReport", {"-o", "x.txt", "drive"}, "option '-o' belongs with --report"},
+        Wrong{"Utf8WithoutReport", {"--utf8", "drive"}, "option '--utf8' belongs with --report"},
+        Wrong{"OutputBesideLargest", {"--largest", "3", "--output=x.txt"}, "option '--output' belongs with --report"},
+        Wrong{"Utf8BesideLargest", {"--largest", "3", "--utf8"}, "option '--utf8' belongs with --report"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlimmonOptions, AFullStandardOutputIsReported) {
@@ -110,7 +140,7 @@ TEST_F(GlimmonOptions, AtATerminalHelpAndVersionArePrintedAndEnd) {
     const char* option;
     std::string first_row;
   };
-  for (const Shown& c : {Shown{"--help", "Usage: glimmon [OPTION]"}, Shown{"--version", FirstLine(kVersionLine)}}) {
+  for (const Shown& c : {Shown{"--help", "Usage: glimmon [PATH]"}, Shown{"--version", FirstLine(kVersionLine)}}) {
     PtyProgram p(InPty({c.option}));
     EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
     std::string first = c.first_row;

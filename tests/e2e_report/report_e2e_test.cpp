@@ -177,7 +177,8 @@ TEST(ReportInTheTerminal, AFolderMadeReadOnlyDuringTheRunKeepsTheOldReport) {
 }
 
 // The bundled interpreter lists a real folder as drive C: the same tree
-// gives the same report, with the volume line the interpreter invents.
+// gives the same report, and its volume line names the folder (by its
+// end: the whole path is longer than the line has room for).
 TEST(ReportInTheTerminal, BundledInterpreterOnARealFolder) {
   TempDir dir;
   fs::path drive = dir.path() / "drive", work = dir.path() / "work";
@@ -189,7 +190,7 @@ TEST(ReportInTheTerminal, BundledInterpreterOnARealFolder) {
   dir.Write("drive/B/Z.TXT", std::string(399, 'z'));
   PtyProgram p(GlimmonOnDrive(drive.string(), work.string()));
   ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
-  const std::regex volume("Volume in drive C (is .*|has no label) Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4}");
+  const std::regex volume(R"(Volume in drive C is \.\.\./drive Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4})");
   ExpectReport(work / "GLIMMON.TXT", "totals_under_1000", &volume);
   p.Type("q\r");
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
