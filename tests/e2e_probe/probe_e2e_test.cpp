@@ -44,12 +44,7 @@ struct StandInSession {
 
 // Waits until `row` reads exactly `text` (trailing blanks aside).
 bool WaitForRow(PtyProgram& p, int row, const std::string& text) {
-  auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
-  while (p.RowText(row) != text) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    p.Settle(std::chrono::milliseconds(20));
-  }
-  return true;
+  return p.WaitUntil([&] { return p.RowText(row) == text; });
 }
 
 TEST(StartUpProbesInTheTerminal, RowsOfTheDialogue) {
