@@ -65,6 +65,11 @@ void WriteAll(int fd, const char* data, size_t length) {
 }  // namespace
 
 struct PtyCallbacks {
+  static int Damage(VTermRect, void* user) {
+    auto* self = static_cast<PtyProgram*>(user);
+    if (self->on_change_) self->on_change_();
+    return 1;
+  }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<PtyProgram*>(user);
     if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = value->boolean;
@@ -94,7 +99,7 @@ struct PtyCallbacks {
 
 namespace {
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, nullptr, &PtyCallbacks::TermProp, &PtyCallbacks::Bell, nullptr, nullptr, nullptr};
+    &PtyCallbacks::Damage, nullptr, nullptr, &PtyCallbacks::TermProp, &PtyCallbacks::Bell, nullptr, nullptr, nullptr};
 const VTermParserCallbacks kFallbacks = {nullptr, nullptr, nullptr, &PtyCallbacks::Csi,
                                          nullptr, nullptr, nullptr};
 }  // namespace

@@ -72,6 +72,9 @@ class PtyProgram {
   // effect is seen elsewhere (a file it wrote), the screen shows all it
   // drew before that.
   void Drain();
+  // Runs `hook` at each change of the screen's cells, while the screen
+  // shows the output up to that change and none after it.
+  void OnChange(std::function<void()> hook) { on_change_ = std::move(hook); }
 
   std::string RowText(int row) const;  // UTF-8, trailing blanks removed
   std::string CellText(int row, int col) const;
@@ -121,6 +124,7 @@ class PtyProgram {
   int exit_code_ = -1;
   int signal_ = 0;
   int bells_ = 0;
+  std::function<void()> on_change_;
   size_t output_bytes_ = 0;
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
