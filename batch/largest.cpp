@@ -34,15 +34,6 @@ uint64_t Value(std::string_view digits) {
   return ec == std::errc() && end == digits.data() + digits.size() && value != kHuge ? value : kHuge;
 }
 
-std::string PadLeft(std::string_view text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
-}
-
-std::string Trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 }  // namespace
 
 std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root) {
@@ -103,7 +94,7 @@ std::string FormatRanked(const std::vector<Ranked>& rows) {
   std::vector<std::string> grouped;
   size_t bytes_width = 0, files_width = 0;
   for (const Ranked& r : rows) {
-    grouped.push_back(Trimmed(FormatThousands(r.bytes)));
+    grouped.push_back(TrimLeading(FormatThousands(r.bytes)));
     bytes_width = std::max(bytes_width, grouped.back().size());
     files_width = std::max(files_width, r.files.size());
   }

@@ -52,7 +52,7 @@ Fd OpenForAppend(const std::string& path) {
   if (fstat(fd.Get(), &st) != 0) return Fd();
   if (!S_ISREG(st.st_mode)) return Refuse(RefusalOf(st.st_mode));
   int flags = fcntl(fd.Get(), F_GETFL);
-  if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Fd();
   return fd;
 }
 

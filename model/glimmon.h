@@ -11,7 +11,7 @@ namespace glimmon {
 
 // The name and version the program writes, and its two files in the current directory.
 inline constexpr const char* kProgramName = "GLIMMON";
-inline constexpr const char* kVersion = "1.0";
+inline constexpr const char* kVersion = GLIMMON_PROJECT_VERSION;
 inline constexpr const char* kWorkFile = "GLIMMON.TMP";
 inline constexpr const char* kReportFile = "GLIMMON.TXT";
 

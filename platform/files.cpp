@@ -83,7 +83,13 @@ TextReader::TextReader(std::string name, FileIdentity expected) : name_(std::mov
       Raise(kPathFileAccessError, operation + ": not the file this run wrote",
             name_ + " is not the file this run wrote");
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      const int err = errno;
+      Files().Close(fd);
+      errno = err;
+      RaiseErrno(operation);
+    }
     fd_ = fd;
   });
   if (fd_ >= 0) buffer_.resize(kReadBuffer);

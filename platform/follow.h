@@ -23,7 +23,6 @@ class GrowingFile {
   void ReadRest(const LineSink& sink);
   // Starts again from nothing (a new writer, a new file).
   void Restart();
-  bool Opened() const { return fd_.IsOpen(); }
 
  private:
   bool Open();

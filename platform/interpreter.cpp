@@ -167,7 +167,9 @@ void Interpreter::RunOnce(const std::string& command_line, CommandWatch* own_wat
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) RaiseErrno("pipe for " + path);
   Fd errors(ends[0]), errors_end(ends[1]);
-  ::fcntl(errors.Get(), F_SETFL, O_NONBLOCK);
+  // Read without waiting, beside the wait for the child's end.
+  const int flags = ::fcntl(errors.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(errors.Get(), F_SETFL, flags | O_NONBLOCK) != 0) RaiseErrno("pipe for " + path);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -62,38 +62,33 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name,
 class PathPort : public PrinterPort {
  public:
   PathPort(std::string path, bool create) : path_(std::move(path)), create_(create) {}
-  ~PathPort() override { Drop(); }
   void Send(std::string_view bytes) override {
-    if (fd_ < 0) {
+    if (!fd_.IsOpen()) {
       // Non-blocking, so a FIFO without a reader or a dead device answers
       // at once instead of holding the program.
       int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (create_ ? O_CREAT : 0);
-      fd_ = ::open(path_.c_str(), flags, 0666);
-      if (fd_ < 0) RaisePrinter(errno, "open " + path_);
+      Fd opened(::open(path_.c_str(), flags, 0666));
+      if (!opened.IsOpen()) RaisePrinter(errno, "open " + path_);
       struct stat bound, forbidden;
-      if (!never_into_.empty() && ::fstat(fd_, &bound) == 0 && ::stat(never_into_.c_str(), &forbidden) == 0 &&
-          bound.st_dev == forbidden.st_dev && bound.st_ino == forbidden.st_ino) {
-        Drop();
+      if (!never_into_.empty() && ::fstat(opened.Get(), &bound) == 0 &&
+          ::stat(never_into_.c_str(), &forbidden) == 0 && bound.st_dev == forbidden.st_dev &&
+          bound.st_ino == forbidden.st_ino)
         Raise(kDeviceFault, "the printer " + path_ + " is " + never_into_ + " itself");
-      }
+      fd_ = std::move(opened);
     }
     try {
-      WriteAll(fd_, bytes, path_, patience_);
+      WriteAll(fd_.Get(), bytes, path_, patience_);
     } catch (...) {
-      Drop();  // the retry opens the port afresh
+      fd_.Reset();  // the retry opens the port afresh
       throw;
     }
   }
-  void EndJob() override { Drop(); }
+  void EndJob() override { fd_.Reset(); }
 
  private:
-  void Drop() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
   std::string path_;
   bool create_;
-  int fd_ = -1;
+  Fd fd_;
 };
 
 // "|command": each printout goes to the standard input of one run of the
@@ -109,13 +104,13 @@ class CommandPort : public PrinterPort {
   // A job not yet taken is not printed in part; a spooler still printing
   // one it took is stopped with the program's end (cleanup.h).
   ~CommandPort() override {
-    if (fd_ >= 0) Stop();
+    if (fd_.IsOpen()) Stop();
     Reap();
   }
 
   void Send(std::string_view bytes) override {
     Reap();
-    if (fd_ < 0) {
+    if (!fd_.IsOpen()) {
       Start();
       Feed(job_);  // a fresh run gets what the failed one had taken
     }
@@ -125,13 +120,12 @@ class CommandPort : public PrinterPort {
 
   void EndJob() override {
     Reap();
-    if (fd_ < 0) {
+    if (!fd_.IsOpen()) {
       if (job_.empty()) return;
       Start();
       Feed(job_);
     }
-    ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     // A spooler takes the job and ends at once; one still running after a
     // few seconds is printing it itself, and is reaped later.
     auto deadline = std::chrono::steady_clock::now() + patience_;
@@ -164,28 +158,30 @@ class CommandPort : public PrinterPort {
   void Start() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) RaisePrinter(errno, "pipe");
+    Fd read_end(fds[0]), write_end(fds[1]);
+    // Only the end this program writes waits for nobody; the spooler reads
+    // its standard input as usual.
+    const int flags = ::fcntl(write_end.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(write_end.Get(), F_SETFL, flags | O_NONBLOCK) != 0) RaisePrinter(errno, "pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, read_end.Get(), 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
     // A group of its own, so that stopping it stops its whole pipeline.
     int err = SpawnChild(pid_, "/bin/sh", &actions, const_cast<char**>(argv));
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[0]);
     if (err != 0) {
-      ::close(fds[1]);
       pid_ = -1;
       RaisePrinter(err, "start " + command_);
     }
-    fd_ = fds[1];
-    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    fd_ = std::move(write_end);
   }
 
   void Feed(std::string_view bytes) {
     try {
-      WriteAll(fd_, bytes, command_, patience_);
+      WriteAll(fd_.Get(), bytes, command_, patience_);
     } catch (...) {
       Stop();
       throw;
@@ -196,8 +192,7 @@ class CommandPort : public PrinterPort {
   // the end of its input does not make it print the part it has.
   void Stop() {
     if (pid_ > 0) ::kill(-pid_, SIGKILL);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     StopChild(pid_);
     pid_ = -1;
   }
@@ -217,7 +212,7 @@ class CommandPort : public PrinterPort {
 
   std::string command_;
   std::string job_;  // what the current printout has sent so far
-  int fd_ = -1;
+  Fd fd_;
   pid_t pid_ = -1;
   std::vector<pid_t> running_;
 };

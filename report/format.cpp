@@ -26,4 +26,15 @@ std::string FormatThousands(std::string digits) {
   return grouped;
 }
 
+std::string PadLeft(std::string_view text, size_t width) {
+  std::string out(text.size() < width ? width - text.size() : 0, ' ');
+  out += text;
+  return out;
+}
+
+std::string TrimLeading(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
+}
+
 }  // namespace glimmon

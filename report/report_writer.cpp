@@ -26,17 +26,6 @@ std::string Blanks(int64_t count) {
   return count > 0 ? std::string(static_cast<size_t>(count), ' ') : std::string();
 }
 
-std::string PadLeft(std::string_view text, size_t width) {
-  std::string out(text.size() < width ? width - text.size() : 0, ' ');
-  out += text;
-  return out;
-}
-
-std::string TrimLeading(std::string_view text) {
-  size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
-}
-
 // A size field's two counts without their alignment: the bytes grouped with
 // commas, the file count as digits.
 struct Counts {

@@ -107,7 +107,8 @@ void RefineTree(Glimmon& g, int deepest) {
   Lines lines;
   lines.depth.assign(rows + 1, 0);
   for (size_t r = 1; r <= rows; ++r) lines.depth[r] = std::max(0, branch::Depth(g, static_cast<int64_t>(r)));
-  // Levels as deep as the deepest row, even if the caller's figure is short.
+  // Levels as deep as the deepest row, whatever the caller's figure says;
+  // a level deeper than every row would draw nothing.
   int levels = std::max(0, deepest);
   for (int v : lines.depth) levels = std::max(levels, v);
   LayOut(g, lines);

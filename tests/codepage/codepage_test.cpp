@@ -62,8 +62,6 @@ TEST(Utf8, EncodesWhatItDecodes) {
 
 TEST(Ascii, UpperCasesOnlyAsciiLetters) {
   EXPECT_EQ(AsciiUpper(std::string_view("dir /s \x82z")), "DIR /S \x82Z");
-  EXPECT_EQ(AsciiLower('Q'), 'q');
-  EXPECT_EQ(AsciiLower('\x90'), '\x90');
 }
 
 TEST(Descriptors, WriteAllReportsTheErrorAndFdCloses) {

@@ -31,16 +31,21 @@ class Frame : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // The bundled interpreter beside glimmon, whatever COMSPEC the test
+  // run has: the first prompt is the drive question.
   PtyOptions Options(std::string term = "xterm-256color") const {
     PtyOptions options;
     options.cwd = dir_.string();
     options.term = std::move(term);
+    options.unset = {"COMSPEC"};
     return options;
   }
   bool DirectoryEmpty() const { return fs::is_empty(dir_); }
 
   fs::path dir_;
 };
+
+constexpr int kPromptRow = 17;
 
 bool FrameShown(const PtyProgram& p) {
   return p.RowText(1) == kRule && p.RowText(3) == kRule && p.RowText(2).rfind("GLIMMON   ", 0) == 0;
@@ -82,21 +87,15 @@ TEST_P(FrameOnTerminal, ShowsTheFrameWaitsAtItsPromptAndEndsWithStatus0) {
   PtyProgram p(Options(GetParam()));
   ASSERT_TRUE(p.WaitUntil([&] { return FrameShown(p); })) << p.Dump();
   ExpectFrame(p);
-  // The first prompt is the drive question; where the interpreter cannot
-  // be found, the recovery's prompt comes first. Each has its way out.
-  const std::string drive = "enter the letter of the drive";
-  const std::string recovery = "press ESC to quit";
-  ASSERT_TRUE(p.WaitUntil([&] {
-    for (int r = 4; r <= 25; ++r)
-      if (p.RowText(r).find(drive) != std::string::npos || p.RowText(r).find(recovery) != std::string::npos)
-        return true;
-    return false;
-  })) << p.Dump();
-  p.Settle(std::chrono::milliseconds(100));
-  ASSERT_FALSE(p.Exited()) << "the program waits at its prompt\n" << p.Dump();
-  bool at_drive = false;
-  for (int r = 4; r <= 25; ++r) at_drive = at_drive || p.RowText(r).find(drive) != std::string::npos;
-  p.Press(at_drive ? NamedKey::kEnter : NamedKey::kEsc);
+  const std::string prompt = "To proceed, enter the letter of the drive to be evaluated...";
+  ASSERT_TRUE(p.WaitForText(prompt, kPromptRow)) << p.Dump();
+  // A letter as a marker: its echo shows the program waits there, reading.
+  // ESC takes it back and the empty answer ends the program.
+  p.Type("x");
+  ASSERT_TRUE(p.WaitForText(prompt + " x", kPromptRow)) << p.Dump();
+  p.Press(NamedKey::kEsc);
+  ASSERT_TRUE(p.WaitUntil([&] { return p.RowText(kPromptRow) == prompt; })) << p.Dump();
+  p.Press(NamedKey::kEnter);
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
   ExpectRestored(p);
   // The last screen stays readable on the normal screen.

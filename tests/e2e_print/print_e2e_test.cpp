@@ -68,13 +68,10 @@ class PrintSession {
 
   // Waits until the file printer `name` holds a printout's closing form feed.
   bool WaitForPrintout(const std::string& name) {
-    auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
-    while (true) {
+    return p().WaitUntil([&] {
       std::string out = dir.Read(name);
-      if (!out.empty() && out.back() == '\f') return true;
-      if (std::chrono::steady_clock::now() > deadline || p().Exited()) return false;
-      p().Settle(std::chrono::milliseconds(20));
-    }
+      return !out.empty() && out.back() == '\f';
+    });
   }
 
   TempDir dir;
@@ -234,10 +231,10 @@ TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
     printer.Go();
     s.p().Type("g\r");
     ASSERT_TRUE(s.p().WaitForText(kMenuPrompt)) << s.p().Dump();
-    for (int i = 0; i < 100 && (full.empty() || full.back() != '\f'); ++i) {
-      s.p().Settle(std::chrono::milliseconds(50));
+    s.p().WaitUntil([&] {
       full = out.Read("printer.out");
-    }
+      return !full.empty() && full.back() == '\f';
+    });
   }
   ASSERT_FALSE(full.empty());
   ASSERT_EQ(full.back(), '\f');
@@ -255,10 +252,10 @@ TEST(PrintingInTheTerminal, EscWhilePrintingStopsAfterTheCurrentLine) {
   EXPECT_EQ(s.p().Foreground(s.p().Cursor().first - 2, 1), 14) << s.p().Dump();
   const std::string tail = "\r\n\r\n   " + kKillLine + "\r\n\f";
   std::string killed;
-  for (int i = 0; i < 100 && (killed.size() < tail.size() || killed.back() != '\f'); ++i) {
-    s.p().Settle(std::chrono::milliseconds(50));
+  s.p().WaitUntil([&] {
     killed = out.Read("printer.out");
-  }
+    return killed.size() >= tail.size() && killed.back() == '\f';
+  });
   ASSERT_GT(killed.size(), tail.size());
   ASSERT_EQ(killed.substr(killed.size() - tail.size()), tail);
   size_t cut = killed.size() - tail.size() + 2;  // after the last printed line

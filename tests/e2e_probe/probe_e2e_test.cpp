@@ -2,7 +2,6 @@
 // pseudo-terminal, with a stand-in interpreter or the bundled one.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -44,12 +43,7 @@ struct StandInSession {
 
 // Waits until `row` reads exactly `text` (trailing blanks aside).
 bool WaitForRow(PtyProgram& p, int row, const std::string& text) {
-  auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
-  while (p.RowText(row) != text) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    p.Settle(std::chrono::milliseconds(20));
-  }
-  return true;
+  return p.WaitUntil([&] { return p.RowText(row) == text; });
 }
 
 TEST(StartUpProbesInTheTerminal, RowsOfTheDialogue) {
@@ -100,19 +94,17 @@ TEST(StartUpProbesInTheTerminal, AltWithALetterLeavesTheTypedAnswerAndALoneEscCl
 }
 
 // The text written before the end is on the terminal while the program
-// still sounds its last cue, not only once the cue is over.
+// still sounds its last cue (it waits for the cue before it gives the
+// terminal back), not only once the cue is over.
 TEST(StartUpProbesInTheTerminal, TheLastTextShowsBeforeTheLastCueIsOver) {
-  StandInSession s("bell");  // cue 2 lasts 0.44 s
+  StandInSession s("bell");
   PtyProgram& p = s.p;
   ASSERT_TRUE(p.WaitForText(kPrompt, 17)) << p.Dump();
+  bool shown_before_the_end = false;
+  p.OnChange([&] { shown_before_the_end |= p.AltScreen() && p.RowText(20) == kNotFound; });
   p.Type("q\r");
-  ASSERT_TRUE(p.WaitForText(kNotFound, 20)) << p.Dump();
-  auto shown = std::chrono::steady_clock::now();
-  EXPECT_FALSE(p.Exited()) << "the text came only with the end";
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
-  // Drawn only at the end, the text would come a few milliseconds before it.
-  EXPECT_GT(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(150))
-      << "the text waited for the cue";
+  EXPECT_TRUE(shown_before_the_end) << "the text came only with the terminal given back\n" << p.Dump();
 }
 
 // The bundled interpreter, with C: on a small folder and Q: unmapped.

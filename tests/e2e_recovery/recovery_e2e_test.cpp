@@ -22,6 +22,12 @@ void WriteScript(const fs::path& path, const std::string& body) {
   fs::permissions(path, fs::perms::owner_all);
 }
 
+int RowsReading(const PtyProgram& p, const std::string& text) {
+  int n = 0;
+  for (int row = 1; row <= 25; ++row) n += p.RowText(row) == text;
+  return n;
+}
+
 PtyOptions Options(const TempDir& dir, const fs::path& comspec) {
   PtyOptions o;
   o.cwd = dir.path().string();
@@ -54,8 +60,11 @@ TEST(RecoveryInTheTerminal, EscAtThePromptEndsWithStatusZeroAndKeepsTheWorkFile)
   p.Press(NamedKey::kUp);
   p.Type("\x1c\x1a");
   p.Type("\x1bx");
-  p.Settle(std::chrono::milliseconds(200));
-  EXPECT_FALSE(p.Exited());
+  // Enter as a marker: the retry fails again and asks again below, which
+  // shows that the program read all those keys and is still asking.
+  p.Press(NamedKey::kEnter);
+  ASSERT_TRUE(p.WaitUntil([&] { return RowsReading(p, kPrompt) == 2 && RowsReading(p, kMissing) == 2; }))
+      << p.Dump();
   p.Press(NamedKey::kEsc);
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
   EXPECT_EQ(dir.Read("GLIMMON.TMP"), "left from an earlier run\r\n");
@@ -96,13 +105,13 @@ TEST(EndsInTheTerminal, CtrlCDuringAListingEndsTheProgram) {
               "case \"$2\" in\n"
               "  VER*) printf '\\r\\nTest Version 6.22\\r\\n\\r\\n' > GLIMMON.TMP ;;\n"
               "  *ZQV*) printf ' Volume in drive C has no label\\r\\n' > GLIMMON.TMP ;;\n"
-              "  *) sleep 30 ;;\n"
+              "  *) : > listing.started; sleep 30 ;;\n"
               "esac\n");
   PtyProgram p(Options(dir, comspec));
   ASSERT_TRUE(p.WaitForText("enter the letter of the drive")) << p.Dump();
   p.Type("c\r");
   ASSERT_TRUE(p.WaitForText("Reading directories")) << p.Dump();
-  p.Settle(std::chrono::milliseconds(300));
+  ASSERT_TRUE(p.WaitUntil([&] { return dir.Exists("listing.started"); })) << "the listing runs\n" << p.Dump();
   auto pressed = std::chrono::steady_clock::now();
   p.Type("\x03");
   EXPECT_EQ(p.WaitForExit(), 130) << p.Dump();

@@ -39,7 +39,10 @@ TEST_P(MenuAnswersInTerminal, LeadWhereTheFirstCharacterSays) {
     case Then::MenuAgain:
       // The menu comes again below the first one, nothing else.
       EXPECT_TRUE(s.WaitUntil([&] { return s.RowsStartingWith(kMenuPrompt) == 2; })) << s.p().Dump();
-      s.p().Settle(std::chrono::milliseconds(200));
+      // A letter as a marker: echoed behind a prompt, it shows the program
+      // is done with the answer and reads the next one there.
+      s.p().Type("z");
+      ASSERT_TRUE(s.WaitUntil([&] { return s.RowsStartingWith(kMenuPrompt + " z") == 1; })) << s.p().Dump();
       EXPECT_EQ(s.RowsStartingWith(kMenuPrompt), 2) << s.p().Dump();
       EXPECT_EQ(s.RowsStartingWith(kSentence), 2) << s.p().Dump();
       EXPECT_FALSE(s.p().Exited());

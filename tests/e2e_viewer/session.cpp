@@ -1,6 +1,5 @@
 #include "tests/e2e_viewer/session.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -58,14 +57,7 @@ bool Session::ShowsFrom(int top) const {
   return true;
 }
 
-bool Session::WaitUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline || program_->Exited()) return done();
-    program_->Settle(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+bool Session::WaitUntil(const std::function<bool()>& done) { return program_->WaitUntil(done); }
 
 bool Session::WaitForTop(int top) { return WaitUntil([&] { return ShowsFrom(top); }); }
 

@@ -2,7 +2,6 @@
 // sends them.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 namespace glimmon::testing {
 namespace {
 
-using std::chrono::milliseconds;
 using K = NamedKey;
 
 // The report's closing double rule as the terminal shows it.
@@ -49,11 +47,15 @@ TEST(ViewerInTerminal, ThirteenDirectoriesShortBarNothingScrollsEveryKeySounds) 
   const std::vector<K> scrolling = {K::kUp, K::kDown, K::kLeft, K::kRight,
                                     K::kPgUp, K::kPgDn, K::kHome, K::kEnd};
   for (K key : scrolling) s.p().Press(key);
-  ASSERT_TRUE(s.WaitUntil([&] { return s.Cue3Tones() == 8; })) << s.Cue3Tones();
-  s.p().Settle(milliseconds(200));
+  // One more key as a marker: its tone comes only after the program has
+  // done all the eighth key made it do, and everything drawn until then
+  // is in the terminal.
+  s.p().Press(K::kHome);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Cue3Tones() == 9; })) << s.Cue3Tones();
+  s.p().Drain();
   EXPECT_TRUE(s.ShowsFrom(1)) << s.p().Dump();
   LeaveViewer(s);
-  EXPECT_EQ(s.Cue3Tones(), 8);
+  EXPECT_EQ(s.Cue3Tones(), 9);
 }
 
 TEST(ViewerInTerminal, FourteenDirectoriesLongBarExactlyOneStepDown) {
@@ -117,8 +119,10 @@ TEST(ViewerInTerminal, LettersAndEnterDoNothingAndMakeNoSound) {
   s.p().Press(K::kDown);
   ASSERT_TRUE(s.WaitForTop(2)) << s.p().Dump();
   s.p().Type("s\rq\r");
-  s.p().Settle(milliseconds(300));
-  EXPECT_TRUE(s.ShowsFrom(2)) << s.p().Dump();
+  // Down as a marker: it lands on line 3 only if none of those keys moved
+  // the view, and any tone of theirs was made before it.
+  s.p().Press(K::kDown);
+  ASSERT_TRUE(s.WaitForTop(3)) << s.p().Dump();
   EXPECT_EQ(s.Cue3Tones(), 0);
   LeaveViewer(s);
   EXPECT_EQ(s.Cue3Tones(), 0);

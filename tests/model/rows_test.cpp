@@ -3,7 +3,10 @@
 // their texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <ranges>
 
 #include "flow/numbers.h"
 #include "model/branch_table.h"
@@ -16,10 +19,15 @@ TEST(DirectoryRows, EndAfterTheLastOfMoreThanSixteenMillionDirectories) {
   InProcess p;
   for (int64_t count : {int64_t{0}, int64_t{1}, int64_t{16'777'216}, int64_t{16'777'217}}) {
     p.g.DirectoryCount = count;
-    int64_t seen = 0, last = 0;
-    for (int64_t r : branch::DirectoryRows(p.g)) {
+    auto rows = branch::DirectoryRows(p.g);
+    EXPECT_EQ(std::ranges::distance(rows), count);
+    // The last few rows walked as a loop walks them: they end right after
+    // the last directory.
+    const int64_t skipped = std::max<int64_t>(count - 3, 0);
+    int64_t seen = skipped, last = skipped;
+    for (auto r = std::ranges::next(rows.begin(), skipped); r != rows.end(); ++r) {
       ++seen;
-      last = r;
+      last = *r;
     }
     EXPECT_EQ(seen, count);
     EXPECT_EQ(last, count);

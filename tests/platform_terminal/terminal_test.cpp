@@ -235,16 +235,27 @@ TEST(ProbeSize, TerminalThatObeysTheRequestShowsTheScreen) {
   ExpectProbeScreen(p);
 }
 
+// A key's line is drawn once the cursor is back in its place, the last
+// thing a redraw does.
+bool KeyShown(const PtyProgram& p, const std::string& line) {
+  return p.RowText(kProbeKeyRow) == line && p.Cursor() == std::make_pair(kProbeCursorRow, kProbeCursorCol);
+}
+
 TEST(ProbeOutput, BellRingsAndAChangeSendsOnlyTheChangedCells) {
   auto p = StartProbe(Probe());
-  p->Settle(std::chrono::milliseconds(200));
-  size_t before = p->OutputBytes();
+  // A first key's line: all the probe drew before it has come.
+  p->Type("m");
+  ASSERT_TRUE(p->WaitUntil([&] { return KeyShown(*p, "key 1: 109"); })) << p->Dump();
+  const size_t before = p->OutputBytes();
+  EXPECT_EQ(p->BellCount(), 0);
   p->Type("b");
-  ASSERT_TRUE(p->WaitForText("key 1: 98", kProbeKeyRow)) << p->Dump();
-  p->Settle(std::chrono::milliseconds(200));
-  EXPECT_GE(p->BellCount(), 1);
+  ASSERT_TRUE(p->WaitUntil([&] { return KeyShown(*p, "key 2: 98"); })) << p->Dump();
   // The whole screen is over 2000 bytes; one short line is a few dozen.
   EXPECT_LT(p->OutputBytes() - before, 200u);
+  // And a key after it: whatever "b" made has come by its line.
+  p->Type("n");
+  ASSERT_TRUE(p->WaitUntil([&] { return KeyShown(*p, "key 3: 110"); })) << p->Dump();
+  EXPECT_EQ(p->BellCount(), 1);
 }
 
 }  // namespace

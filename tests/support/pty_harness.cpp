@@ -65,6 +65,11 @@ void WriteAll(int fd, const char* data, size_t length) {
 }  // namespace
 
 struct PtyCallbacks {
+  static int Damage(VTermRect, void* user) {
+    auto* self = static_cast<PtyProgram*>(user);
+    if (self->on_change_) self->on_change_();
+    return 1;
+  }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<PtyProgram*>(user);
     if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = value->boolean;
@@ -94,7 +99,7 @@ struct PtyCallbacks {
 
 namespace {
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, nullptr, &PtyCallbacks::TermProp, &PtyCallbacks::Bell, nullptr, nullptr, nullptr};
+    &PtyCallbacks::Damage, nullptr, nullptr, &PtyCallbacks::TermProp, &PtyCallbacks::Bell, nullptr, nullptr, nullptr};
 const VTermParserCallbacks kFallbacks = {nullptr, nullptr, nullptr, &PtyCallbacks::Csi,
                                          nullptr, nullptr, nullptr};
 }  // namespace
@@ -196,30 +201,32 @@ void PtyProgram::Pump(std::chrono::milliseconds wait) {
   if (count == 0) {
     poll(nullptr, 0, static_cast<int>(wait.count()));
   } else if (poll(fds, count, static_cast<int>(wait.count())) > 0) {
-    char buffer[4096];
-    for (int i = 0; i < count; ++i) {
-      if (!fds[i].revents) continue;
-      for (;;) {
-        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          if (fds[i].fd == master_) Feed(buffer, static_cast<size_t>(n));
-          else stderr_text_.append(buffer, static_cast<size_t>(n));
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) break;
-        // EOF, or EIO once the program and its children closed the pty.
-        if (fds[i].fd == master_) {
-          master_done_ = true;
-        } else {
-          close(stderr_fd_);
-          stderr_fd_ = -1;
-        }
-        break;
-      }
-    }
+    for (int i = 0; i < count; ++i)
+      if (fds[i].revents) ReadAll(fds[i].fd);
   }
   ReapIfDone();
+}
+
+void PtyProgram::ReadAll(int fd) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      if (fd == master_) Feed(buffer, static_cast<size_t>(n));
+      else stderr_text_.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    // EOF, or EIO once the program and its children closed the pty.
+    if (fd == master_) {
+      master_done_ = true;
+    } else {
+      close(stderr_fd_);
+      stderr_fd_ = -1;
+    }
+    return;
+  }
 }
 
 void PtyProgram::ReapIfDone() {
@@ -290,9 +297,11 @@ bool PtyProgram::WaitUntil(const std::function<bool()>& done, std::chrono::milli
   }
 }
 
-void PtyProgram::Settle(std::chrono::milliseconds period) {
-  auto deadline = Clock::now() + period;
-  while (Clock::now() < deadline) Pump(std::chrono::milliseconds(10));
+// A read of the master that finds nothing first moves in what the program
+// has written, so ReadAll ends only after everything written before.
+void PtyProgram::Drain() {
+  if (!master_done_) ReadAll(master_);
+  ReapIfDone();
 }
 
 int PtyProgram::WaitForExit(std::chrono::milliseconds timeout) {

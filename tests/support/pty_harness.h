@@ -66,8 +66,15 @@ class PtyProgram {
                    std::chrono::milliseconds timeout = kPtyTimeout);
   // Waits until `done` holds for what the screen shows. False after the timeout.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPtyTimeout);
-  // Reads output for `period` (for checks that something does NOT appear).
-  void Settle(std::chrono::milliseconds period);
+  // There is no wait for a fixed time: to show that something did not
+  // happen, send a marker key whose effect shows the program read past it.
+  // Reads, without waiting, all the program has written so far: once an
+  // effect is seen elsewhere (a file it wrote), the screen shows all it
+  // drew before that.
+  void Drain();
+  // Runs `hook` at each change of the screen's cells, while the screen
+  // shows the output up to that change and none after it.
+  void OnChange(std::function<void()> hook) { on_change_ = std::move(hook); }
 
   std::string RowText(int row) const;  // UTF-8, trailing blanks removed
   std::string CellText(int row, int col) const;
@@ -99,6 +106,7 @@ class PtyProgram {
 
  private:
   void Pump(std::chrono::milliseconds wait);
+  void ReadAll(int fd);  // until it would block, or its end
   void Feed(const char* bytes, size_t length);
   void ReapIfDone();
   int Status() const;
@@ -116,6 +124,7 @@ class PtyProgram {
   int exit_code_ = -1;
   int signal_ = 0;
   int bells_ = 0;
+  std::function<void()> on_change_;
   size_t output_bytes_ = 0;
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
