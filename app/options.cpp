@@ -31,7 +31,7 @@ std::string Usage() {
   std::string text =
       "Usage: glimmon [OPTION]\n"
       "       glimmon --report [-o FILE] [--utf8] [PATH]\n"
-      "       glimmon --largest N [PATH]\n"
+      "       glimmon --largest N [--total] [PATH]\n"
       "Draw the directory tree of one drive, with the bytes and the files that lie\n"
       "directly in each directory, in a terminal of at least 80x25; write it to\n"
       "GLIMMON.TXT (code page 437) in the current directory; then view it, print it\n"
@@ -46,6 +46,8 @@ std::string Usage() {
       "      --utf8         with --report: in UTF-8 with LF line ends\n"
       "      --largest=N    without a terminal: print the N directories with the most\n"
       "                     bytes directly in them, largest first\n"
+      "      --total        with --largest: rank whole branches (each directory with\n"
+      "                     everything below it)\n"
       "\n"
       "Without an option glimmon runs in the terminal and asks for the drive.\n"
       "Environment: COMSPEC, GLIMMON_DRIVE_<L>, GLIMMON_PRINTER, GLIMMON_SOUND and\n"

@@ -1,5 +1,6 @@
-// The directories with the most bytes directly in them, from the branch
-// table the parser filled: largest first, ties in the listing's order.
+// The directories with the most bytes directly in them, or in their whole
+// branches, from the branch table the parser filled: largest first, ties
+// in the listing's order.
 #pragma once
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@ struct Ranked {
 };
 
 // At most `n` rows of the table (its size fields as the parser left them),
-// largest first. `root` names the root row (row 1).
-std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root);
+// largest first. `root` names the root row (row 1). With `whole_branches`
+// a row counts itself and every row below it.
+std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root, bool whole_branches = false);
 
 // One line each: the bytes grouped with commas and the file count, both
 // right-aligned in columns as wide as the widest, then the path.

@@ -6,7 +6,7 @@ namespace glimmon::batch {
 
 const char* const kUsage =
     "Usage: glimmon --report [-o FILE] [--utf8] [PATH]\n"
-    "       glimmon --largest N [PATH]\n"
+    "       glimmon --largest N [--total] [PATH]\n"
     "Try 'glimmon --help' for more.\n";
 
 namespace {
@@ -85,6 +85,8 @@ bool ParseOptions(const std::vector<std::string>& args, Request& request, std::s
       }
     } else if (arg == "--utf8") {
       request.utf8 = true;
+    } else if (arg == "--total") {
+      request.total = true;
     } else if (arg == "-h" || arg == "--help" || arg == "--version") {
       error = std::string(arg) + " goes alone";
       return false;
@@ -99,6 +101,10 @@ bool ParseOptions(const std::vector<std::string>& args, Request& request, std::s
   }
   if (request.mode == Request::Mode::kLargest && (request.utf8 || !request.output.empty())) {
     error = "-o and --utf8 go with --report (--largest writes UTF-8 to standard output)";
+    return false;
+  }
+  if (request.total && request.mode != Request::Mode::kLargest) {
+    error = "--total goes with --largest";
     return false;
   }
   return true;

@@ -1,6 +1,6 @@
 // The command line of a run without a terminal:
 //   glimmon --report [-o FILE] [--utf8] [PATH]
-//   glimmon --largest N [PATH]
+//   glimmon --largest N [--total] [PATH]
 #pragma once
 #include <optional>
 #include <string>
@@ -18,6 +18,7 @@ struct Request {
   std::string output;
   bool utf8 = false;    // UTF-8 with LF line ends instead of code page 437, CR LF
   size_t largest = 0;   // how many directories --largest lists
+  bool total = false;   // --largest ranks whole branches
 };
 
 // True when one of the arguments after the program's name (before a "--")

@@ -88,7 +88,7 @@ bool RunStages(Session& session, const Request& request) {
 // The report to where it was asked for, or the ranking to standard output.
 void HandOn(Session& session, const Request& request, const ScratchFolder& scratch) {
   if (request.mode == Request::Mode::kLargest) {
-    std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request)));
+    std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request), request.total));
     if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
     return;
   }

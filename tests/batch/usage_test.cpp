@@ -10,7 +10,7 @@ TEST(BatchUsage, ErrorsExitWith2) {
   const std::vector<std::string> cases[] = {
       {"--largest", "0"},       {"--largest", "many"},     {"--largest"},
       {"--report", "a", "b"},   {"--report", "--largest", "3"}, {"--report", "-o"},
-      {"--largest", "3", "--utf8"}, {"--report", "--colour"},
+      {"--largest", "3", "--utf8"}, {"--report", "--colour"}, {"--report", "--total"},
   };
   for (const auto& args : cases) {
     BatchOutcome run = RunGlimmon(args);
@@ -24,8 +24,8 @@ TEST(BatchUsage, ErrorsExitWith2) {
 TEST(BatchUsage, HelpNamesTheOptions) {
   BatchOutcome run = RunGlimmon({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* text : {"glimmon --report [-o FILE] [--utf8] [PATH]", "glimmon --largest N [PATH]", "  -o, --output=FILE",
-                           "      --utf8", "      --largest=N"})
+  for (const char* text : {"glimmon --report [-o FILE] [--utf8] [PATH]", "glimmon --largest N [--total] [PATH]",
+                           "  -o, --output=FILE", "      --utf8", "      --largest=N", "      --total"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << " in:\n" << run.out;
   // --help goes alone; beside a batch option it is a usage error, not a run.
   EXPECT_EQ(RunGlimmon({"--report", "--help"}).status, 2);
