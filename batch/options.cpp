@@ -7,12 +7,14 @@ namespace glimmon::batch {
 const char* const kUsage =
     "Usage: glimmon --report [-o FILE] [--utf8] [PATH]\n"
     "       glimmon --largest N [--total] [PATH]\n"
+    "       glimmon --changes OLD [PATH | NEW]\n"
     "Try 'glimmon --help' for more.\n";
 
 namespace {
 
 bool IsModeOption(std::string_view arg) {
-  return arg == "--report" || arg == "--largest" || arg.starts_with("--largest=");
+  return arg == "--report" || arg == "--largest" || arg.starts_with("--largest=") || arg == "--changes" ||
+         arg.starts_with("--changes=");
 }
 
 bool Count(std::string_view text, size_t& n) {
@@ -33,7 +35,7 @@ bool ParseOptions(const std::vector<std::string>& args, Request& request, std::s
   bool mode_seen = false, options_done = false;
   auto set_mode = [&](Request::Mode mode) {
     if (mode_seen) {
-      error = "--report and --largest go one at a time";
+      error = "--report, --largest and --changes go one at a time";
       return false;
     }
     mode_seen = true;
@@ -69,6 +71,15 @@ bool ParseOptions(const std::vector<std::string>& args, Request& request, std::s
         error = "--largest needs a whole number above 0, not '" + std::string(n) + "'";
         return false;
       }
+    } else if (arg == "--changes" || arg.starts_with("--changes=")) {
+      if (!set_mode(Request::Mode::kChanges)) return false;
+      const std::string* v = arg.size() > 9 ? nullptr : value("--changes");
+      if (arg.size() == 9 && !v) return false;
+      request.old_report = v ? *v : std::string(arg.substr(10));
+      if (request.old_report.empty()) {
+        error = "--changes needs the earlier report's file name";
+        return false;
+      }
     } else if (arg == "-o" || arg == "--output") {
       const std::string* v = value(arg);
       if (!v) return false;
@@ -96,11 +107,11 @@ bool ParseOptions(const std::vector<std::string>& args, Request& request, std::s
     }
   }
   if (!mode_seen) {
-    error = "--report or --largest is needed";
+    error = "--report, --largest or --changes is needed";
     return false;
   }
-  if (request.mode == Request::Mode::kLargest && (request.utf8 || !request.output.empty())) {
-    error = "-o and --utf8 go with --report (--largest writes UTF-8 to standard output)";
+  if (request.mode != Request::Mode::kReport && (request.utf8 || !request.output.empty())) {
+    error = "-o and --utf8 go with --report (--largest and --changes write UTF-8 to standard output)";
     return false;
   }
   if (request.total && request.mode != Request::Mode::kLargest) {

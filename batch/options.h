@@ -1,6 +1,7 @@
 // The command line of a run without a terminal:
 //   glimmon --report [-o FILE] [--utf8] [PATH]
 //   glimmon --largest N [--total] [PATH]
+//   glimmon --changes OLD [PATH | NEW]
 #pragma once
 #include <optional>
 #include <string>
@@ -10,15 +11,17 @@
 namespace glimmon::batch {
 
 struct Request {
-  enum class Mode { kReport, kLargest };
+  enum class Mode { kReport, kLargest, kChanges };
   Mode mode = Mode::kReport;
   // The folder to list as drive C:; none: drive C: as the interpreter maps it.
+  // With --changes it may be a second report instead.
   std::optional<std::string> path;
   // Where the report goes: empty for GLIMMON.TXT here, "-" for standard output.
   std::string output;
   bool utf8 = false;    // UTF-8 with LF line ends instead of code page 437, CR LF
   size_t largest = 0;   // how many directories --largest lists
   bool total = false;   // --largest ranks whole branches
+  std::string old_report;  // --changes: the earlier report
 };
 
 // True when one of the arguments after the program's name (before a "--")

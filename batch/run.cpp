@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "batch/batch.h"
+#include "batch/changes.h"
 #include "batch/deliver.h"
 #include "batch/largest.h"
 #include "batch/options.h"
@@ -85,8 +86,10 @@ bool RunStages(Session& session, const Request& request) {
   return session.Failures() == before;
 }
 
-// The report to where it was asked for, or the ranking to standard output.
-void HandOn(Session& session, const Request& request, const ScratchFolder& scratch) {
+// The report to where it was asked for, or the ranking or the changes to
+// standard output.
+void HandOn(Session& session, const Request& request, const ScratchFolder& scratch, PendingReport& old) {
+  if (request.mode == Request::Mode::kChanges) return PrintChanges(session, old, RootName(request));
   if (request.mode == Request::Mode::kLargest) {
     std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request), request.total));
     if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
@@ -102,6 +105,15 @@ int Run(Stderr& err, int argc, char** argv) {
     err.Line(error);
     std::fputs(kUsage, stderr);
     return kUsageError;
+  }
+  if (request.mode == Request::Mode::kChanges && request.path && NamesReport(*request.path))
+    return CompareReports(err, request);
+  // OLD is read while the folder is listed; one that is no report stops
+  // the run before anything is listed.
+  PendingReport old;
+  if (request.mode == Request::Mode::kChanges && !old.Start(request.old_report, error)) {
+    err.Line(error);
+    return kIncomplete;
   }
   std::string what = request.path ? *request.path : std::string("drive ") + kDrive;
   if (request.path) {
@@ -125,7 +137,7 @@ int Run(Stderr& err, int argc, char** argv) {
   }
   // Nothing is handed on from a run that found no directory or could not
   // write its report: the line on standard error says why.
-  if (complete) HandOn(session, request, scratch);
+  if (complete) HandOn(session, request, scratch, old);
   return session.Incomplete() ? kIncomplete : kComplete;
 }
 

@@ -11,6 +11,7 @@ TEST(BatchUsage, ErrorsExitWith2) {
       {"--largest", "0"},       {"--largest", "many"},     {"--largest"},
       {"--report", "a", "b"},   {"--report", "--largest", "3"}, {"--report", "-o"},
       {"--largest", "3", "--utf8"}, {"--report", "--colour"}, {"--report", "--total"},
+      {"--changes"}, {"--changes", "old.txt", "-o", "x"}, {"--changes", "a", "--largest", "3"}, {"--changes=", "drive"},
   };
   for (const auto& args : cases) {
     BatchOutcome run = RunGlimmon(args);
