@@ -26,7 +26,8 @@ TEST(BatchUsage, HelpNamesTheOptions) {
   BatchOutcome run = RunGlimmon({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* text : {"glimmon --report [-o FILE] [--utf8] [PATH]", "glimmon --largest N [--total] [PATH]",
-                           "  -o, --output=FILE", "      --utf8", "      --largest=N", "      --total"})
+                           "  -o, --output=FILE", "      --utf8", "      --largest=N", "      --total",
+                           "glimmon --changes OLD [PATH | NEW]", "      --changes=OLD"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << " in:\n" << run.out;
   // --help goes alone; beside a batch option it is a usage error, not a run.
   EXPECT_EQ(RunGlimmon({"--report", "--help"}).status, 2);

@@ -80,7 +80,7 @@ TEST_F(Install, ManualPagesRenderWithoutWarnings) {
        {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SCREENS", "ENVIRONMENT", "FILES", "EXIT STATUS", "EXAMPLES",
         "--help", "--version", "COMSPEC", "GLIMMON_DRIVE_", "GLIMMON_PRINTER", "GLIMMON_SOUND",
         "GLIMMON_COMMAND_THREADS", "GLIMMON.TMP", "GLIMMON.TXT", "iconv -f CP437 -t UTF-8 GLIMMON.TXT | less -S",
-        "Print it to Screen or Printer, or Quit (S,P, or Q)?"}},
+        "Print it to Screen or Printer, or Quit (S,P, or Q)?", "--total", "--changes OLD [PATH | NEW]", "crontab(5)"}},
       {"glimmon-command",
        {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "VER", "DIR",
         "GLIMMON_DRIVE_", "GLIMMON_COMMAND_THREADS"}},
