@@ -6,19 +6,12 @@
 
 #include "batch/batch.h"
 #include "batch/compare.h"
+#include "batch/largest.h"
 #include "fd/fd.h"
 #include "model/branch_table.h"
 
 namespace glimmon::batch {
 namespace {
-
-std::string Digits(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "0";
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  while (text.size() > 1 && text[0] == '0') text.remove_prefix(1);
-  return std::string(text);
-}
 
 // True when all of `text` went to standard output; else the failure is said.
 bool Print(const std::string& text, std::string& error) {
@@ -62,8 +55,8 @@ std::vector<readback::StoredDirectory> TableDirectories(const Glimmon& g) {
   dirs.reserve(static_cast<size_t>(std::max<int64_t>(g.DirectoryCount, 0)));
   for (int64_t r : branch::DirectoryRows(g)) {
     branch::RowCounts counts = branch::Counts(g, r);
-    dirs.push_back({g.BranchTable.Get(static_cast<double>(r), branch::kName), branch::Depth(g, r), Digits(counts.bytes),
-                    Digits(counts.files)});
+    dirs.push_back({g.BranchTable.Get(static_cast<double>(r), branch::kName), branch::Depth(g, r), CountDigits(counts.bytes),
+                    CountDigits(counts.files)});
   }
   return dirs;
 }

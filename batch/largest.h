@@ -3,6 +3,7 @@
 // in the listing's order.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/glimmon.h"
@@ -14,6 +15,10 @@ struct Ranked {
   std::string files;
   std::string path;   // UTF-8: `root`, then the names below it joined by "/"
 };
+
+// A count as a size field holds it, as digits without blanks or leading
+// zeros ("0" for none).
+std::string CountDigits(std::string_view text);
 
 // At most `n` rows of the table (its size fields as the parser left them),
 // largest first. `root` names the root row (row 1). With `whole_branches`
