@@ -188,6 +188,24 @@ TEST(BatchChanges, LinesLineUpAsLargestsDo) {
             "Totals:  +1,028,096  +3\n");
 }
 
+// Siblings shown alike pair off in their order, whatever their real
+// names: with the first of two gone, the one left is matched with it.
+TEST(BatchChanges, NamesShownAlikePairOffInTheirOrder) {
+  TempDir dir;
+  fs::path drive = dir.path() / "drive";
+  MakeFile(drive / "x\u2603" / "f", 10);
+  MakeFile(drive / "x\u2605" / "f", 20);
+  BatchOptions here(dir.path());
+  ASSERT_EQ(RunGlimmon({"--report", "-o", "old.txt", "drive"}, here).status, 0);
+  fs::remove_all(drive / "x\u2603");
+  BatchOutcome run = RunGlimmon({"--changes", "old.txt", "drive"}, here);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "+10   0  drive/x?  (names shown alike: matched by order)\n"
+            "-20  -1  drive/x?  (names shown alike: matched by order)  (gone)\n"
+            "Totals:  -10  -1\n");
+}
+
 // A file that is no report, or is cut short, is named with what is wrong,
 // on one line; nothing goes to standard output and nothing is listed.
 TEST(BatchChanges, AFileThatIsNoWholeReportIsRefused) {
