@@ -14,6 +14,7 @@
 #include "tests/batch/batch_harness.h"
 #include "tests/batch/tree_oracle.h"
 #include "tests/support/inprocess.h"
+#include "tests/support/pty_harness.h"
 
 namespace glimmon::testing {
 namespace {
@@ -186,6 +187,30 @@ TEST(BatchChanges, LinesLineUpAsLargestsDo) {
             "+1,048,576  +4  drive/logs\n"
             "   -20,480  -1  drive/tmp  (gone)\n"
             "Totals:  +1,028,096  +3\n");
+}
+
+// The report the interactive run left on the disk is compared in a
+// terminal, where the progress on standard error is gone before the lines.
+TEST(BatchChanges, TheInteractiveRunsReportAgainstTheTreeGrown) {
+  TempDir dir;
+  fs::path drive = dir.path() / "drive", work = dir.path() / "work";
+  MakeFile(drive / "alpha" / "one", 100);
+  MakeFile(drive / "beta" / "two", 5);
+  fs::create_directories(work);
+  PtyProgram p(GlimmonOnDrive(drive.string(), work.string()));
+  ASSERT_TRUE(ScanDriveC(p)) << p.Dump();
+  p.Type("q\r");
+  ASSERT_EQ(p.WaitForExit(), 0) << p.Dump();
+  MakeFile(drive / "alpha" / "more", 2048);
+  PtyOptions o;
+  o.args = {"--changes", "GLIMMON.TXT", drive.string()};
+  o.cwd = work.string();
+  o.unset = {"COMSPEC", "GLIMMON_DRIVE_C"};
+  PtyProgram q(o);
+  ASSERT_EQ(q.WaitForExit(), 0) << q.Dump();
+  EXPECT_EQ(q.RowText(1), "+2,048  +1  " + drive.string() + "/alpha") << q.Dump();
+  EXPECT_EQ(q.RowText(2), "Totals:  +2,048  +1") << q.Dump();
+  EXPECT_EQ(q.RowText(3), "") << q.Dump();
 }
 
 // Siblings shown alike pair off in their order, whatever their real
