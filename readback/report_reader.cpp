@@ -49,7 +49,7 @@ std::optional<std::string> Ungrouped(std::string_view grouped) {
 }
 
 // One drawn slot of a tree line.
-enum class Slot { kBar, kBlank, kTee, kCorner, kOther };
+enum class Slot : uint8_t { kBar, kBlank, kTee, kCorner, kOther };
 Slot SlotAt(std::string_view line, size_t at) {
   using namespace glyph;
   if (at + kSlot > line.size()) return Slot::kOther;
@@ -146,8 +146,9 @@ bool Reader::Directory(size_t number, std::string_view line, bool root) {
     }
     dir.depth = static_cast<int>(p.slots.size());
     int above = report_.directories.back().depth;
-    if (dir.depth > above + 1) return FailAt(number, "lies deeper than a branch below the one above it");
+    if (dir.depth > above + 1) return FailAt(number, "lies more than one level below the line above it");
   }
+  if (at > field) return FailAt(number, "does not line up with the column heading");
   std::string_view name = TrimRight(line.substr(at, field - at));
   if (root && (name.empty() || name.find(' ') != std::string_view::npos)) return FailAt(number, "is not the tree's root");
   dir.name = std::string(name);

@@ -62,6 +62,9 @@ TEST(ReadBack, WhatIsNoReportIsRefusedWithItsReason) {
        "line 3 says it lists 5 directories, but the tree has 4"},
       {"a count that is not one", Replace(report, "12,345", "12.345"), "line 9 has no byte count in the BYTES column"},
       {"text after the end", report + "more\r\n", "line 17 follows the closing rule"},
+      {"a level skipped", Replace(report, "\xC0\xC4\xC4\xC4LETTERS", "    \xC0\xC4\xC4\xC4LET"),
+       "line 10 lies more than one level below the line above it"},
+      {"a name where the root should be", Replace(report, "C:\\", "   "), "line 8 is not the tree's root"},
       {"UTF-8 that is not code page 437", Replace(ReportOf(kTree, true), "DOCS", "D\u2603CS"),
        "no GLIMMON report: line 9 is not code page 437 text in UTF-8"},
   };
