@@ -71,6 +71,27 @@ TEST(ReadBack, WhatIsNoReportIsRefusedWithItsReason) {
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.text), c.reason) << c.what;
 }
 
+// Whatever one byte of a report is changed to, the reader reads it or
+// refuses it with a reason; it never reads past a line or gives up silently.
+TEST(ReadBack, EveryOneByteChangeIsReadOrRefused) {
+  for (bool utf8 : {false, true}) {
+    const std::string report = ReportOf(kTree, utf8);
+    for (size_t at = 0; at < report.size(); ++at) {
+      for (char to : {' ', '0', '9', ',', '\n', '\r', 'x', '\xB3', '\xC4', '\xC0', '\x80'}) {
+        std::string text = report;
+        text[at] = to;
+        readback::StoredReport read;
+        std::string error;
+        if (readback::ParseReport(text, read, error)) {
+          EXPECT_FALSE(read.directories.empty()) << at;
+        } else {
+          EXPECT_FALSE(error.empty()) << at << " " << int(to);
+        }
+      }
+    }
+  }
+}
+
 // Lines that other runs may write are no reason to refuse: a folder's
 // path as the volume's label, and a note below the totals.
 TEST(ReadBack, AVolumeLabelPathAndANoteBelowTheTotalsAreRead) {
