@@ -18,7 +18,9 @@ constexpr size_t kPiece = 1 << 20;
 // Appends up to `limit` bytes (all there are for none); false on a failed read.
 bool ReadInto(int fd, std::string& text, size_t limit = 0) {
   for (;;) {
-    size_t want = limit ? limit - std::min(limit, text.size()) : kPiece;
+    // Into the room already there, so a file read whole is held once.
+    size_t room = text.capacity() - text.size();
+    size_t want = limit ? limit - std::min(limit, text.size()) : room > 0 ? std::min(room, kPiece) : kPiece;
     if (want == 0) return true;
     size_t had = text.size();
     text.resize(had + want);
@@ -64,6 +66,9 @@ bool ReportFile::Open(const std::string& path, std::string& error) {
 }
 
 bool ReportFile::Read(StoredReport& report, std::string& error) {
+  // Room for the whole file at once, as it stands now.
+  struct stat st;
+  if (::fstat(fd_.Get(), &st) == 0 && st.st_size > 0) text_.reserve(static_cast<size_t>(st.st_size) + 1);
   if (!ReadInto(fd_.Get(), text_)) {
     error = Reason(errno);
     return false;

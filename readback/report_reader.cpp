@@ -61,11 +61,13 @@ Slot SlotAt(std::string_view line, size_t at) {
   return Slot::kOther;
 }
 
+// What the layout checks need of a directory line; its slots are read
+// again from the line itself.
 struct Parsed {
-  size_t line;            // 1-based, for the reasons
-  size_t token_width;     // width of the grouped byte count
-  size_t name_end;        // column after the name's last character
-  std::vector<Slot> slots;
+  uint32_t line;         // 1-based, for the reasons
+  uint32_t token_width;  // width of the grouped byte count
+  uint32_t name_end;     // column after the name's last character
+  std::string_view text;
 };
 
 class Reader {
@@ -126,9 +128,10 @@ bool Reader::Counts(size_t number, std::string_view line, StoredDirectory& dir, 
 bool Reader::Directory(size_t number, std::string_view line, bool root) {
   if (line.size() != width_) return FailAt(number, "does not line up with the column heading");
   StoredDirectory dir;
-  Parsed p{number, 0, 0, {}};
-  if (!Counts(number, line, dir, p.token_width)) return false;
-  const size_t field = width_ - file_width_ - p.token_width;
+  size_t token_width = 0;
+  if (!Counts(number, line, dir, token_width)) return false;
+  Parsed p{static_cast<uint32_t>(number), static_cast<uint32_t>(token_width), 0, line};
+  const size_t field = width_ - file_width_ - token_width;
   size_t at;
   if (root) {
     margin_ = line.find_first_not_of(' ');
@@ -140,11 +143,10 @@ bool Reader::Directory(size_t number, std::string_view line, bool root) {
     for (;;) {
       Slot s = SlotAt(line.substr(0, field), at);
       if (s == Slot::kOther) return FailAt(number, "has no tree connector");
-      p.slots.push_back(s);
       at += kSlot;
+      ++dir.depth;
       if (s == Slot::kTee || s == Slot::kCorner) break;
     }
-    dir.depth = static_cast<int>(p.slots.size());
     int above = report_.directories.back().depth;
     if (dir.depth > above + 1) return FailAt(number, "lies more than one level below the line above it");
   }
@@ -152,7 +154,7 @@ bool Reader::Directory(size_t number, std::string_view line, bool root) {
   std::string_view name = TrimRight(line.substr(at, field - at));
   if (root && (name.empty() || name.find(' ') != std::string_view::npos)) return FailAt(number, "is not the tree's root");
   dir.name = std::string(name);
-  p.name_end = at + name.size();
+  p.name_end = static_cast<uint32_t>(at + name.size());
   parsed_.push_back(std::move(p));
   report_.directories.push_back(std::move(dir));
   return true;
@@ -163,7 +165,7 @@ bool Reader::Directory(size_t number, std::string_view line, bool root) {
 // count, and every connector is the one the depths call for.
 bool Reader::TreeFits(size_t totals_width) {
   size_t byte_width = std::max(kMinByteWidth, totals_width);
-  for (const Parsed& p : parsed_) byte_width = std::max(byte_width, p.token_width);
+  for (const Parsed& p : parsed_) byte_width = std::max<size_t>(byte_width, p.token_width);
   if (width_ < file_width_ + byte_width + 2) return Fail("the columns do not fit the column heading");
   const size_t tree_end = width_ - file_width_ - byte_width - 2;
   const size_t rows = parsed_.size();
@@ -183,11 +185,12 @@ bool Reader::TreeFits(size_t totals_width) {
   for (size_t r = 0; r < rows; ++r) {
     const Parsed& p = parsed_[r];
     if (p.name_end > tree_end) return FailAt(p.line, "does not line up with the column heading");
-    size_t v = p.slots.size();
+    size_t v = static_cast<size_t>(report_.directories[r].depth);
+    auto slot = [&](size_t level) { return SlotAt(p.text, margin_ + (level - 1) * kSlot); };
     ancestor_later.resize(v + 1);
     for (size_t k = 1; k < v; ++k)
-      if (p.slots[k - 1] != (ancestor_later[k] ? Slot::kBar : Slot::kBlank)) return FailAt(p.line, "is not drawn as its tree calls for");
-    if (v > 0 && p.slots[v - 1] != (later[r] ? Slot::kTee : Slot::kCorner)) return FailAt(p.line, "is not drawn as its tree calls for");
+      if (slot(k) != (ancestor_later[k] ? Slot::kBar : Slot::kBlank)) return FailAt(p.line, "is not drawn as its tree calls for");
+    if (v > 0 && slot(v) != (later[r] ? Slot::kTee : Slot::kCorner)) return FailAt(p.line, "is not drawn as its tree calls for");
     if (v > 0) ancestor_later[v] = later[r];
   }
   return true;
