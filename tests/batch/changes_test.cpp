@@ -64,7 +64,11 @@ std::vector<Change> Expected(const WalkedTree& before, const WalkedTree& after, 
     bool came = was == before.end(), went = is == after.end();
     if (!came && !went && bytes == 0 && files == 0) continue;
     Change line = Number(bytes) + " " + Number(files) + " " + Join(names, root, sep);
-    if (shown_before[key(names)] > 1 || shown_after[key(names)] > 1) line += std::string(" [") + kAlike + "]";
+    // Only siblings under a folder in both trees are matched at all.
+    std::vector<std::string> parent(names.begin(), names.end() - (names.empty() ? 0 : 1));
+    bool matched_parent = !names.empty() && before.count(parent) && after.count(parent);
+    if (matched_parent && (shown_before[key(names)] > 1 || shown_after[key(names)] > 1))
+      line += std::string(" [") + kAlike + "]";
     if (came) line += " [new]";
     if (went) line += " [gone]";
     lines.push_back({bytes, line});
@@ -131,6 +135,8 @@ void ChangeTree(const fs::path& d) {
   MakeFile(d / "fresh" / "a" / "b" / "f", 64);
   MakeFile(d / "fresh" / "a" / "f", 3);
   fs::create_directories(d / "fresh" / "empty");
+  MakeFile(d / "fresh" / "y\u2603" / "f", 9);  // alike, but new: nothing to match
+  MakeFile(d / "fresh" / "y\u2605" / "f", 8);
   MakeFile(d / "x\u2603" / "more", 5);
   MakeFile(d / "x\u2605" / "zero", 0);
   fs::remove(d / "empty");
