@@ -193,6 +193,11 @@ TEST(BatchChanges, LinesLineUpAsLargestsDo) {
             "+1,048,576  +4  drive/logs\n"
             "   -20,480  -1  drive/tmp  (gone)\n"
             "Totals:  +1,028,096  +3\n");
+  // Without PATH, drive C: is listed, its paths from the folder it is bound to.
+  BatchOutcome c = RunGlimmon({"--changes", "old.txt"}, BatchOptions(dir.path()).Env("GLIMMON_DRIVE_C", drive.string()));
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, "+1,048,576  +4  " + drive.string() + "/logs\n   -20,480  -1  " + drive.string() +
+                       "/tmp  (gone)\nTotals:  +1,028,096  +3\n");
 }
 
 // The report the interactive run left on the disk is compared in a
