@@ -44,8 +44,11 @@ struct Side {
                 std::to_string(kMaxDigits) + " digits, so it cannot be compared";
         return false;
       }
-      total_bytes += bytes[i];
-      total_files += files[i];
+      if (__builtin_add_overflow(total_bytes, bytes[i], &total_bytes) ||
+          __builtin_add_overflow(total_files, files[i], &total_files)) {
+        error = name + ": its counts add up to more than can be compared";
+        return false;
+      }
       size_t depth = std::min(static_cast<size_t>(std::max(dirs[i].depth, 0)), open.size());
       if (i > 0) depth = std::max<size_t>(depth, 1);
       open.resize(depth);

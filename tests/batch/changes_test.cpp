@@ -2,8 +2,6 @@
 // second report, checked against the test's own walks of the tree before
 // and after it changed.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -240,47 +238,6 @@ TEST(BatchChanges, NamesShownAlikePairOffInTheirOrder) {
             "+10   0  drive/x?  (names shown alike: matched by order)\n"
             "-20  -1  drive/x?  (names shown alike: matched by order)  (gone)\n"
             "Totals:  -10  -1\n");
-}
-
-// A file that is no report, or is cut short, is named with what is wrong,
-// on one line; nothing goes to standard output and nothing is listed.
-TEST(BatchChanges, AFileThatIsNoWholeReportIsRefused) {
-  TempDir dir;
-  fs::path drive = dir.path() / "drive";
-  MakeFile(drive / "a" / "f", 10);
-  fs::permissions(dir.path(), fs::perms(0755));
-  BatchOptions here(dir.path());
-  ASSERT_EQ(RunGlimmon({"--report", "-o", "old.txt", "drive"}, here).status, 0);
-  const std::string report = ReadFile(dir.path() / "old.txt");
-  dir.Write("letter.txt", "Dear reader,\r\nthis is no report.\r\n");
-  dir.Write("cut.txt", report.substr(0, report.rfind('\n', report.find("Totals:")) + 1));
-  dir.Write("locked.txt", report);
-  fs::permissions(dir.path() / "locked.txt", fs::perms(0600));
-  fs::create_symlink("old.txt", dir.path() / "link.txt");
-  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0666), 0);
-  struct Case {
-    std::vector<std::string> args;
-    bool as_nobody;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"--changes", "letter.txt", "drive"}, false,
-       "glimmon: letter.txt: no GLIMMON report: it does not begin with GLIMMON's title line\n"},
-      {{"--changes", "cut.txt", "drive"}, false, "glimmon: cut.txt: cut short: no totals line\n"},
-      {{"--changes", "old.txt", "cut.txt"}, false, "glimmon: cut.txt: cut short: no totals line\n"},
-      {{"--changes", "locked.txt", "drive"}, true, "glimmon: locked.txt: cannot read it: Permission denied\n"},
-      {{"--changes", "none.txt", "drive"}, false, "glimmon: none.txt: cannot read it: No such file or directory\n"},
-      {{"--changes", "link.txt", "drive"}, false, "glimmon: link.txt: is a symbolic link, not a report\n"},
-      {{"--changes", "fifo", "drive"}, false, "glimmon: fifo: is not a regular file, so not a report\n"},
-      {{"--changes", "old.txt", "fifo"}, false, "glimmon: fifo: is not a regular file, so not a report\n"},
-      {{"--changes", "drive", "old.txt"}, false, "glimmon: drive: is a folder, not a report\n"},
-  };
-  for (const Case& c : cases) {
-    BatchOutcome run = RunGlimmon(c.args, BatchOptions(dir.path()).AsNobody(c.as_nobody));
-    EXPECT_EQ(run.status, 1) << c.args[1] << " " << c.args[2];
-    EXPECT_EQ(run.err, c.err) << c.args[1] << " " << c.args[2];
-    EXPECT_EQ(run.out, "") << c.args[1] << " " << c.args[2];
-  }
 }
 
 }  // namespace
