@@ -42,6 +42,17 @@ std::optional<std::string> SetUtf8(batch::Request& request, const char*) {
   return std::nullopt;
 }
 
+std::optional<std::string> SetTotal(batch::Request& request, const char*) {
+  request.total = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> SetOldReport(batch::Request& request, const char* value) {
+  request.old_report = value;
+  if (request.old_report.empty()) return "needs the earlier report's file name";
+  return std::nullopt;
+}
+
 // Every option, once: what getopt is given, what it means, and its line
 // in the help. An option that asks for a mode picks the run; a setting
 // belongs with one mode and is refused beside any other.
@@ -66,8 +77,11 @@ const Row kRows[] = {
      "with --report: write it to FILE instead (- for stdout)"},
     {"utf8", 0, nullptr, Row::kSetting, Mode::kReport, SetUtf8, "with --report: in UTF-8 with LF line ends"},
     {"largest", 0, "N", Row::kMode, Mode::kLargest, SetLargest,
-     "without a terminal: print the N directories with the most\n"
-     "bytes directly in them, largest first"},
+     "without a terminal: the N directories with most own bytes"},
+    {"total", 0, nullptr, Row::kSetting, Mode::kLargest, SetTotal,
+     "with --largest: rank whole branches, as du counts"},
+    {"changes", 0, "OLD", Row::kMode, Mode::kChanges, SetOldReport,
+     "without a terminal: what changed since the report OLD"},
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -78,15 +92,15 @@ constexpr int kFirstLong = 256;
 const char* const kSynopsis =
     "Usage: glimmon [PATH]\n"
     "       glimmon --report [-o FILE] [--utf8] [PATH]\n"
-    "       glimmon --largest N [PATH]\n";
+    "       glimmon --largest N [--total] [PATH]\n"
+    "       glimmon --changes OLD [PATH | NEW]\n";
 
 std::string Help() {
   std::string text = kSynopsis;
   text +=
-      "Draw the directory tree of one drive, with the bytes and the files that lie\n"
-      "directly in each directory, in a terminal of at least 80x25; write it to\n"
-      "GLIMMON.TXT (code page 437) in the current directory; then view it, print it\n"
-      "or quit.\n"
+      "Draw the directory tree of one drive, with the bytes and files directly in each\n"
+      "directory, in a terminal of at least 80x25; write it to GLIMMON.TXT (code page\n"
+      "437) in the current directory; then view it, print it or quit.\n"
       "\n"
       "Options:\n";
   for (const Row& row : kRows) {
@@ -99,8 +113,7 @@ std::string Help() {
   }
   text +=
       "\n"
-      "Without --report or --largest it runs in the terminal, with PATH as drive C:;\n"
-      "an option that belongs with one of them is refused without it.\n"
+      "Without a mode it runs in the terminal, with PATH as drive C:.\n"
       "Environment: COMSPEC, GLIMMON_DRIVE_<L>, GLIMMON_PRINTER, GLIMMON_SOUND and\n"
       "GLIMMON_COMMAND_THREADS; see glimmon(1).\n";
   text += contact::kReportContact;

@@ -11,15 +11,6 @@
 namespace glimmon::batch {
 namespace {
 
-std::string Digits(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  size_t last = text.find_last_not_of(' ');
-  if (first == std::string_view::npos) return "0";
-  text = text.substr(first, last - first + 1);
-  while (text.size() > 1 && text[0] == '0') text.remove_prefix(1);
-  return std::string(text);
-}
-
 // Byte counts stay text (no count is too large for them): the longer
 // digit string is the larger number, and equal lengths compare as text.
 bool MoreBytes(const std::string& a, const std::string& b) {
@@ -34,12 +25,63 @@ uint64_t Value(std::string_view digits) {
   return ec == std::errc() && end == digits.data() + digits.size() && value != kHuge ? value : kHuge;
 }
 
+// The sum of two digit texts, however long.
+std::string Add(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  std::string sum(a);
+  int carry = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    int d = (a[a.size() - 1 - i] - '0') + (i < b.size() ? b[b.size() - 1 - i] - '0' : 0) + carry;
+    sum[a.size() - 1 - i] = static_cast<char>('0' + d % 10);
+    carry = d / 10;
+  }
+  return carry ? "1" + sum : sum;
+}
+
+// Each row's counts with those of every row below it: one pass down finds
+// each row's parent (the nearest row above it one level up), one pass up
+// adds each row's sums into its parent's.
+struct BranchSums {
+  std::vector<std::string> bytes, files;  // by row; row 0 unused
+};
+BranchSums SumBranches(const Glimmon& g, size_t rows) {
+  BranchSums sums{std::vector<std::string>(rows + 1), std::vector<std::string>(rows + 1)};
+  std::vector<uint32_t> parent(rows + 1, 0), open;  // open: the rows above, one per level
+  for (size_t r = 1; r <= rows; ++r) {
+    branch::RowCounts counts = branch::Counts(g, static_cast<int64_t>(r));
+    sums.bytes[r] = CountDigits(counts.bytes);
+    sums.files[r] = CountDigits(counts.files);
+    size_t depth = std::min(static_cast<size_t>(std::max(branch::Depth(g, static_cast<int64_t>(r)), 0)), open.size());
+    if (r > 1) depth = std::max<size_t>(depth, 1);
+    open.resize(depth);
+    parent[r] = depth > 0 ? open.back() : 0;
+    open.push_back(static_cast<uint32_t>(r));
+  }
+  for (size_t r = rows; r >= 2; --r) {
+    sums.bytes[parent[r]] = Add(sums.bytes[parent[r]], sums.bytes[r]);
+    sums.files[parent[r]] = Add(sums.files[parent[r]], sums.files[r]);
+  }
+  return sums;
+}
+
 }  // namespace
 
-std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root) {
+std::string CountDigits(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  if (first == std::string_view::npos) return "0";
+  text = text.substr(first, last - first + 1);
+  while (text.size() > 1 && text[0] == '0') text.remove_prefix(1);
+  return std::string(text);
+}
+
+std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root, bool whole_branches) {
   const TextTable& table = g.BranchTable;
   const size_t rows = static_cast<size_t>(std::max<int64_t>(g.DirectoryCount, 0));
-  auto bytes_of = [&](size_t row) { return Digits(branch::Counts(g, static_cast<int64_t>(row)).bytes); };
+  BranchSums sums = whole_branches ? SumBranches(g, rows) : BranchSums{};
+  auto bytes_of = [&](size_t row) {
+    return whole_branches ? sums.bytes[row] : CountDigits(branch::Counts(g, static_cast<int64_t>(row)).bytes);
+  };
   // Eight bytes a row: the count when it fits, else a mark that sends the
   // comparison to the digits themselves (counts past 2^64 keep them all).
   std::vector<uint64_t> value(rows + 1, 0);
@@ -85,7 +127,7 @@ std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root)
   for (uint32_t r : ranked) {
     size_t at = static_cast<size_t>(std::lower_bound(by_row.begin(), by_row.end(), r) - by_row.begin());
     branch::RowCounts counts = branch::Counts(g, r);
-    out.push_back({Digits(counts.bytes), Digits(counts.files), std::move(paths[at])});
+    out.push_back({bytes_of(r), whole_branches ? sums.files[r] : CountDigits(counts.files), std::move(paths[at])});
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "batch/batch.h"
+#include "batch/changes.h"
 #include "batch/deliver.h"
 #include "batch/largest.h"
 #include "batch/request.h"
@@ -54,10 +55,12 @@ bool RunStages(Session& session, const Request& request) {
   return session.Failures() == before;
 }
 
-// The report to where it was asked for, or the ranking to standard output.
-void HandOn(Session& session, const Request& request, const ScratchFolder& scratch) {
+// The report to where it was asked for, or the ranking or the changes to
+// standard output.
+void HandOn(Session& session, const Request& request, const ScratchFolder& scratch, PendingReport& old) {
+  if (request.mode == Request::Mode::kChanges) return PrintChanges(session, old, RootName(request));
   if (request.mode == Request::Mode::kLargest) {
-    std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request)));
+    std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request), request.total));
     if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
     return;
   }
@@ -66,6 +69,15 @@ void HandOn(Session& session, const Request& request, const ScratchFolder& scrat
 
 int Run(Stderr& err, const Request& request) {
   std::string error;
+  if (request.mode == Request::Mode::kChanges && request.path && NamesReport(*request.path))
+    return CompareReports(err, request);
+  // OLD is read while the folder is listed; one that is no report stops
+  // the run before anything is listed.
+  PendingReport old;
+  if (request.mode == Request::Mode::kChanges && !old.Start(request.old_report, error)) {
+    err.Line(error);
+    return kIncomplete;
+  }
   std::string what = request.path ? *request.path : std::string("drive ") + kDrive;
   if (request.path && !BindDriveC(*request.path, error)) {
     err.Line(error);
@@ -85,7 +97,7 @@ int Run(Stderr& err, const Request& request) {
   }
   // Nothing is handed on from a run that found no directory or could not
   // write its report: the line on standard error says why.
-  if (complete) HandOn(session, request, scratch);
+  if (complete) HandOn(session, request, scratch, old);
   return session.Incomplete() ? kIncomplete : kComplete;
 }
 

@@ -62,6 +62,7 @@ class Session {
   Session(Stderr& err, std::string what, std::string root);
   ~Session();
   Glimmon& g() { return g_; }
+  const std::string& What() const { return what_; }  // what is listed, as the lines name it
   // Some step failed (its line is on standard error), or the caller said so.
   bool Incomplete() const { return failures_ > 0; }
   int Failures() const { return failures_; }

@@ -57,11 +57,19 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
     std::string line;  // the whole of standard error
     std::vector<std::pair<std::string, std::string>> env = {};
   };
+  // --changes lists as --report does, once its earlier report is read.
+  ASSERT_EQ(RunGlimmon({"--report", "-o", "old.txt", drive}, BatchOptions(f.work)).status, 0);
+  fs::permissions(f.work / "old.txt", fs::perms(0644));
+  const std::string old = (f.work / "old.txt").string();
   const Case cases[] = {
       {{"--report", locked}, true, "glimmon: cannot read directory " + locked + ": Permission denied\n"},
       {{"--largest", "3", locked}, true, "glimmon: cannot read directory " + locked + ": Permission denied\n"},
+      {{"--changes", old, locked}, true, "glimmon: cannot read directory " + locked + ": Permission denied\n"},
       {{"--report", drive + "/none"}, false,
        "glimmon: cannot read directory " + drive + "/none: No such file or directory\n"},
+      {{"--changes", old, drive + "/none"}, false,
+       "glimmon: cannot read directory " + drive + "/none: No such file or directory\n"},
+      {{"--changes", old}, false, "glimmon: the interpreter wrote no listing of drive C:\n", {{"GLIMMON_DRIVE_C", ""}}},
       {{"--report", "-o", readonly_out, drive}, true, "glimmon: cannot create " + readonly_out + ": Permission denied\n"},
       {{"--report", "-o", "/dev/full", drive}, false, "glimmon: cannot write /dev/full: No space left on device\n"},
       {{"--report", "--utf8", "-o", "/dev/full", drive}, false,
@@ -94,7 +102,8 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
 // A full standard output is a failure too.
 TEST(BatchFailures, AFullStandardOutput) {
   Folders f;
-  const std::vector<std::string> cases[] = {{"--report", "-o", "-"}, {"--largest", "5"}};
+  ASSERT_EQ(RunGlimmon({"--report", "-o", "old.txt", f.drive.string()}, BatchOptions(f.work)).status, 0);
+  const std::vector<std::string> cases[] = {{"--report", "-o", "-"}, {"--largest", "5"}, {"--changes", "old.txt"}};
   for (std::vector<std::string> args : cases) {
     args.push_back(f.drive.string());
     BatchOutcome run = RunGlimmon(args, BatchOptions(f.work).Stdout("/dev/full"));
@@ -132,6 +141,13 @@ TEST(BatchFailures, UnreadableDirectoriesAreNamedAndTheRestWritten) {
   EXPECT_EQ(largest.status, 1);
   EXPECT_EQ(sorted(largest.err), lines);
   EXPECT_EQ(largest.out, "100  1  " + drive + "/a\n");
+  // The changes are still told, the unreadable directories as empty.
+  fs::copy_file(f.work / "GLIMMON.TXT", f.work / "old.txt");
+  MakeFile(f.drive / "a" / "g", 5);
+  BatchOutcome changes = RunGlimmon({"--changes", "old.txt", drive}, BatchOptions(f.work).AsNobody());
+  EXPECT_EQ(changes.status, 1);
+  EXPECT_EQ(sorted(changes.err), lines);
+  EXPECT_EQ(changes.out, "+5  +1  " + drive + "/a\nTotals:  +5  +1\n");
 }
 
 // A report that does not fit where it goes is not written at all: the old

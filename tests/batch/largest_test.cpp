@@ -1,7 +1,10 @@
 // glimmon --largest: the directories with the most bytes directly in them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "tests/batch/batch_harness.h"
 #include "tests/support/fixture_interpreter.h"
@@ -130,6 +133,54 @@ TEST(BatchLargest, AFileWithSeveralNamesCountsOnce) {
             "1,000  1  drive/a\n"
             "    6  3  drive/b\n"
             "    0  0  drive\n");
+}
+
+// --total ranks each directory with everything below it, checked against
+// sums the test makes itself over the same folders.
+TEST(BatchLargest, TotalRanksWholeBranchesAsTheirSumsSay) {
+  TempDir dir;
+  fs::path drive = dir.path() / "drive";
+  MakeTree(drive);
+  MakeFile(drive / "b" / "deep" / "small", 3);
+  MakeFile(drive / "a" / "x" / "y" / "z" / "f", 40);
+  struct Sum {
+    uintmax_t bytes = 0, files = 0;
+  };
+  std::map<fs::path, Sum> sums;  // by path below the drive ("" the drive)
+  sums[""];
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(drive)) {
+    fs::path rel = fs::relative(e.path(), drive);
+    if (e.is_directory()) sums[rel];
+    if (!e.is_regular_file()) continue;
+    for (fs::path up = rel.parent_path();; up = up.parent_path()) {
+      sums[up].bytes += e.file_size();
+      sums[up].files += 1;
+      if (up.empty()) break;
+    }
+  }
+  // Largest first; equal sums in the tree's order, which for these
+  // lower-case names is the order of their paths' names.
+  std::vector<std::pair<fs::path, Sum>> ranked(sums.begin(), sums.end());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
+  std::vector<std::string> want;
+  for (const auto& [path, sum] : ranked) {
+    std::string shown = (fs::path("drive") / path).string();
+    if (shown.back() == '/') shown.pop_back();
+    size_t snow = shown.find("\u2603");
+    if (snow != std::string::npos) shown.replace(snow, 3, "?");
+    want.push_back(std::to_string(sum.bytes) + " " + std::to_string(sum.files) + " " + shown);
+  }
+  BatchOutcome run = RunGlimmon({"--largest", "100", "--total", "drive"}, BatchOptions(dir.path()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> got;
+  std::istringstream lines(run.out);
+  for (std::string bytes, files, path; lines >> bytes >> files && std::getline(lines >> std::ws, path);) {
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), ','), bytes.end());
+    got.push_back(bytes + " " + files + " " + path);
+  }
+  EXPECT_EQ(got, want) << run.out;
+  // Plain --largest still counts a directory's own files only.
+  EXPECT_EQ(RunGlimmon({"--largest", "1", "drive"}, BatchOptions(dir.path())).out, "7,000  1  drive/b/deep/er\n");
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ namespace {
 TEST(BatchUsage, HelpNamesTheOptions) {
   BatchOutcome run = RunGlimmon({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* text : {"glimmon --report [-o FILE] [--utf8] [PATH]", "glimmon --largest N [PATH]", "  -o, --output=FILE",
-                           "      --utf8", "      --largest=N"})
+  for (const char* text : {"glimmon --report [-o FILE] [--utf8] [PATH]", "glimmon --largest N [--total] [PATH]",
+                           "  -o, --output=FILE", "      --utf8", "      --largest=N", "      --total",
+                           "glimmon --changes OLD [PATH | NEW]", "      --changes=OLD"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << " in:\n" << run.out;
 }
 

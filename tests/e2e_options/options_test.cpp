@@ -63,7 +63,7 @@ TEST_F(GlimmonOptions, HelpAndVersionGoToStandardOutputWithStatus0) {
   EXPECT_EQ(help.out.rfind(kUsageStart, 0), 0u) << help.out;
   for (const char* word : {"--help", "--version", "GLIMMON.TXT", "COMSPEC", "GLIMMON_DRIVE_<L>", "GLIMMON_PRINTER",
                            "GLIMMON_SOUND", "GLIMMON_COMMAND_THREADS", "glimmon(1)", "with PATH as drive C:",
-                           "belongs with one of them is refused"})
+                           "with --report:", "with --largest:"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word << " missing from\n" << help.out;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(Run({"-h"}).out, help.out);
@@ -122,7 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         Wrong{"OutputWithoutReport", {"-o", "x.txt", "drive"}, "option '-o' belongs with --report"},
         Wrong{"Utf8WithoutReport", {"--utf8", "drive"}, "option '--utf8' belongs with --report"},
         Wrong{"OutputBesideLargest", {"--largest", "3", "--output=x.txt"}, "option '--output' belongs with --report"},
-        Wrong{"Utf8BesideLargest", {"--largest", "3", "--utf8"}, "option '--utf8' belongs with --report"}),
+        Wrong{"Utf8BesideLargest", {"--largest", "3", "--utf8"}, "option '--utf8' belongs with --report"},
+        Wrong{"TotalBesideReport", {"--report", "--total"}, "option '--total' belongs with --largest"},
+        Wrong{"TotalWithoutLargest", {"--total", "drive"}, "option '--total' belongs with --largest"},
+        Wrong{"NoEarlierReport", {"--changes"}, "option '--changes' needs a value"},
+        Wrong{"AnEmptyEarlierReport", {"--changes=", "drive"}, "option '--changes' needs the earlier report's file name"},
+        Wrong{"OutputBesideChanges", {"--changes", "old.txt", "-o", "x"}, "option '-o' belongs with --report"},
+        Wrong{"ChangesBesideLargest", {"--changes", "a", "--largest", "3"}, "--changes and --largest go one at a time"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlimmonOptions, AFullStandardOutputIsReported) {

@@ -91,7 +91,7 @@ TEST_F(Install, ManualPagesRenderWithoutWarnings) {
         "--help", "--version", "COMSPEC", "GLIMMON_DRIVE_", "GLIMMON_PRINTER", "GLIMMON_SOUND",
         "GLIMMON_COMMAND_THREADS", "GLIMMON.TMP", "GLIMMON.TXT", "iconv -f CP437 -t UTF-8 GLIMMON.TXT | less -S",
         "Print it to Screen or Printer, or Quit (S,P, or Q)?", "glimmon [PATH]", "GLIMMON_DRIVE_C=PATH",
-        "belong with --report", "glimmon /usr/share"}},
+        "belong with --report", "glimmon /usr/share", "--total", "--changes OLD [PATH | NEW]", "crontab(5)"}},
       {"glimmon-command",
        {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "VER", "DIR",
         "GLIMMON_DRIVE_", "GLIMMON_COMMAND_THREADS"}},
