@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "command/descriptors.h"
 #include "command/dir_path.h"
 #include "command/drives.h"
 #include "command/layout.h"
@@ -97,6 +98,13 @@ int WriteTail(const ListingConfig& config, const WalkTotals& totals, uint64_t pr
   return 0;
 }
 
+// The listing cannot be had under the process's limit of open files.
+int OutOfFiles(int error, Output* out = nullptr) {
+  if (out) out->Flush();
+  WriteError(LimitLine(error));
+  return status::kTooFewFiles;
+}
+
 }  // namespace
 
 int RunDir(std::string_view arguments, int out_fd) {
@@ -108,6 +116,10 @@ int RunDir(std::string_view arguments, int out_fd) {
   const DirOptions& options = config.options;
   config.format = options.bare ? Format::kBare : options.wide ? Format::kWide : Format::kFull;
   config.dos_order = DosOrderLocale();
+
+  // Checked first: short of descriptors, the drive would seem missing or
+  // its directories unreadable.
+  if (int error = CanOpen(kLeastFree)) return OutOfFiles(error);
 
   std::string_view spec = options.spec;
   config.drive = TakeDrive(spec);
@@ -138,6 +150,7 @@ int RunDir(std::string_view arguments, int out_fd) {
     return 1;
   }
   config.device = start->dev;
+  root.Reset();  // one descriptor more for the walk
 
   uint64_t printed = 0;
   const bool all = config.pattern.MatchesAll();
@@ -157,6 +170,8 @@ int RunDir(std::string_view arguments, int out_fd) {
     return !out.Failed();
   });
 
+  // What was listed stays; without its totals it shows as cut short.
+  if (totals.out_of_files && !out.Failed()) return OutOfFiles(totals.out_of_files, &out);
   int status = WriteTail(config, totals, printed, start_path, free_bytes, out, page);
   out.Flush();
   return out.Failed() ? WriteFailure(out.Error()) : status;

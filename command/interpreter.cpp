@@ -42,7 +42,8 @@ constexpr std::string_view kHelp =
     "GLIMMON_COMMAND_THREADS=<n> lists with at most n threads.\n"
     "\n"
     "Exit status: 0 done; 1 the command failed; 2 usage error; 3 the output could\n"
-    "not be created; 4 the output device is full; 5 the output could not be written.\n"
+    "not be created; 4 the output device is full; 5 the output could not be written;\n"
+    "6 the limit of open files is too low to list the drive.\n"
     "\n"
     "Options:\n"
     "  --help     show this help and exit\n"
@@ -99,6 +100,12 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
   int status = status::kOk;
   Fd target = OpenTargets(redirections, status);
   if (status != status::kOk) return status;
+  // The output takes the place of standard output, as a shell's
+  // redirection does: one descriptor more for a listing under a low limit.
+  if (target.IsOpen() && target.Get() != out_fd && dup2(target.Get(), out_fd) == out_fd) {
+    target.Reset();
+    target = Fd(out_fd);
+  }
   const int fd = target.IsOpen() ? target.Get() : out_fd;
 
   size_t begin = line.find_first_not_of(" \t@");

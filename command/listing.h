@@ -63,6 +63,7 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
 
   // The result.
   bool vanished = false;    // gone before it could be opened: passed over
+  int out_of_files = 0;     // EMFILE or ENFILE: no descriptor for it, none to come
   bool unreadable = false;  // header and a zero summary; `error` for stderr
   std::string error;
   uint64_t shown = 0, files = 0;

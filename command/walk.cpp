@@ -201,6 +201,7 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
   WalkTotals totals;
   // One thread means the writer lists everything itself.
   Descriptors descriptors(start->fd.Get(), threads > 1 && config.options.recurse ? threads : 0);
+  if ((totals.out_of_files = descriptors.Exhausted())) return totals;
   Lister own(config, descriptors);
   Scheduler scheduler(config, descriptors, descriptors.Workers());
   struct Frame {
@@ -211,6 +212,12 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
   LinkSet counted;
   auto visit = [&](NodePtr node) {
     scheduler.Acquire(node, own);
+    if (node->out_of_files) {
+      // Every directory after it would fail alike: one line says why.
+      totals.out_of_files = node->out_of_files;
+      scheduler.Release(*node);
+      return false;
+    }
     bool go_on = true;
     if (!node->vanished) {
       if (node->wide) {
