@@ -15,6 +15,7 @@
 #include "batch/scratch.h"
 #include "batch/session.h"
 #include "fd/fd.h"
+#include "platform/errors.h"
 #include "report/report_writer.h"
 #include "scan/capture.h"
 #include "scan/parser.h"
@@ -42,7 +43,7 @@ bool CanList(const std::string& path, std::string& error) {
       errno = err;
     }
   }
-  error = "cannot read directory " + path + ": " + std::strerror(errno);
+  error = "cannot read directory " + path + ": " + ReasonText(errno);
   return false;
 }
 
@@ -89,7 +90,7 @@ bool RunStages(Session& session, const Request& request) {
 void HandOn(Session& session, const Request& request, const ScratchFolder& scratch) {
   if (request.mode == Request::Mode::kLargest) {
     std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request)));
-    if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
+    if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + ReasonText(e));
     return;
   }
   Deliver(session, request, scratch.PathOf(kReportFile));

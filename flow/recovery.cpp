@@ -1,5 +1,8 @@
 #include "flow/flow.h"
 
+#include <cctype>
+#include <cerrno>
+
 #include "codepage/glyphs.h"
 
 namespace glimmon {
@@ -44,6 +47,15 @@ std::string WorkFileProblem(int error) {
   return std::string("The program cannot write its work file ") + kWorkFile + " in this folder" + number;
 }
 
+// Past the limit of open files the failure's own words name the limit,
+// which its number alone does not.
+std::string LimitProblem(int error) {
+  const RuntimeError* failure = FailureInRecovery();
+  std::string words = failure ? failure->what() : ReasonText(EMFILE);
+  if (!words.empty()) words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+  return words + " (error" + NumberText(error) + ")! ";
+}
+
 // What a command raises when it cannot create or write its output.
 bool IsWorkFileError(int error) {
   return error == kPathFileAccessError || error == kDiskFull || error == kDeviceIoError;
@@ -54,8 +66,14 @@ bool IsWorkFileError(int error) {
 RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
   StageScope scope(stage::kMainSequence);  // the recovery's own steps
   Console& con = g.m.console;
-  if ((stage == stage::kVersionCommand || stage == stage::kDriveSelection) && IsWorkFileError(error)) {
+  const bool probing = stage == stage::kVersionCommand || stage == stage::kDriveSelection;
+  if (probing && IsWorkFileError(error)) {
     ProblemPrompt(g, WorkFileProblem(error));
+    return RecoveryAction::Retry;
+  }
+  // Not a missing interpreter, nor a missing drive.
+  if (probing && error == kTooManyFiles) {
+    ProblemPrompt(g, LimitProblem(error));
     return RecoveryAction::Retry;
   }
   if (stage == stage::kVersionCommand) {
@@ -77,6 +95,7 @@ RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
     default:
       con.Line("Error " + NumberItem(error) + " in line " + NumberItem(stage) +
                "Pausing 5 seconds. Write down the Error number!");
+      if (error == kTooManyFiles) con.Line(LimitProblem(error));
       con.Delay(5);
       return RecoveryAction::Skip;
   }

@@ -1,5 +1,7 @@
 #include "platform/errors.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -20,11 +22,18 @@ int ErrorFromErrno(int err) {
   return kPathFileAccessError;
 }
 
+std::string ReasonText(int err) {
+  rlimit limit{};
+  if (err == EMFILE && ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return "the limit of open files, " + std::to_string(limit.rlim_cur) + ", is too low";
+  return std::strerror(err);
+}
+
 void Raise(int number, const std::string& detail) { throw RuntimeError(number, detail); }
 
 void RaiseErrno(const std::string& operation) {
   int err = errno;
-  Raise(ErrorFromErrno(err), operation + ": " + std::strerror(err));
+  Raise(ErrorFromErrno(err), operation + ": " + ReasonText(err));
 }
 
 }  // namespace glimmon

@@ -38,6 +38,10 @@ enum ErrorNumber : int {
 // The error number of a failed file operation, from its errno.
 int ErrorFromErrno(int err);
 
+// The system's reason for an errno, in words; past the limit of open files
+// the words name the limit, which the system's text does not.
+std::string ReasonText(int err);
+
 // Thrown by a platform operation inside a step; the step hands it to the
 // armed recovery. `detail` names the operation and the system's reason.
 class RuntimeError : public std::runtime_error {

@@ -20,6 +20,7 @@ BatchOutcome RunGlimmon(const std::vector<std::string>& args, const BatchOptions
   pipe.env = options.env;
   pipe.cwd = options.cwd;
   pipe.stdout_path = options.stdout_file;
+  pipe.fd_limit = options.fd_limit;
   pipe.unset = {"COMSPEC"};
   for (char** e = environ; *e; ++e) {
     std::string_view var = *e;

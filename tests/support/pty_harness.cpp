@@ -152,6 +152,7 @@ PtyProgram::PtyProgram(PtyOptions options) : options_(std::move(options)) {
       close(null_fd);
     }
     if (err_pipe[1] >= 0 && dup2(err_pipe[1], STDERR_FILENO) < 0) _exit(126);
+    close_range(3, ~0U, 0);  // nothing but the three, as from a shell
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
