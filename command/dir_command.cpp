@@ -98,9 +98,14 @@ int WriteTail(const ListingConfig& config, const WalkTotals& totals, uint64_t pr
   return 0;
 }
 
-// The listing cannot be had under the process's limit of open files.
+// The listing cannot be had under the process's limit of open files, or
+// for want of memory (ENOMEM).
 int OutOfFiles(int error, Output* out = nullptr) {
   if (out) out->Flush();
+  if (error == ENOMEM) {
+    WriteError("Insufficient memory");
+    return status::kNoMemory;
+  }
   WriteError(LimitLine(error));
   return status::kTooFewFiles;
 }
@@ -171,7 +176,7 @@ int RunDir(std::string_view arguments, int out_fd) {
   });
 
   // What was listed stays; without its totals it shows as cut short.
-  if (totals.out_of_files && !out.Failed()) return OutOfFiles(totals.out_of_files, &out);
+  if (totals.stop_error && !out.Failed()) return OutOfFiles(totals.stop_error, &out);
   int status = WriteTail(config, totals, printed, start_path, free_bytes, out, page);
   out.Flush();
   return out.Failed() ? WriteFailure(out.Error()) : status;

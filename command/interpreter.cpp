@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 done; 1 the command failed; 2 usage error; 3 the output could\n"
     "not be created; 4 the output device is full; 5 the output could not be written;\n"
-    "6 the limit of open files is too low to list the drive.\n"
+    "6 the limit of open files is too low to list the drive; 7 out of memory.\n"
     "\n"
     "Options:\n"
     "  --help     show this help and exit\n"
@@ -165,7 +166,13 @@ int InterpreterMain(int argc, char** argv) {
     if (i > 2) line.push_back(' ');
     line.append(argv[i]);
   }
-  return RunCommandLine(line, 1);
+  try {
+    return RunCommandLine(line, 1);
+  } catch (const std::bad_alloc&) {
+    // What was written stays, without its totals.
+    WriteError("Insufficient memory");
+    return status::kNoMemory;
+  }
 }
 
 }  // namespace glimmon::command

@@ -83,7 +83,7 @@ void Lister::List(DirNode& node) {
     node.parent->ChildOpened(descriptors_);
     if (!node.fd.IsOpen()) {
       if (error == EMFILE || error == ENFILE)
-        node.out_of_files = error;  // the walk stops there
+        node.stop_error = error;  // the walk stops there
       else if (error == ENOENT || error == ENOTDIR || error == ELOOP)
         node.vanished = true;  // removed or replaced since its parent was read
       else

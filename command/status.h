@@ -13,6 +13,7 @@ inline constexpr int kCannotCreate = 3;    // the redirected output could not be
 inline constexpr int kDeviceFull = 4;      // no room for the output (ENOSPC, EDQUOT)
 inline constexpr int kWriteFailed = 5;     // writing the output failed otherwise
 inline constexpr int kTooFewFiles = 6;     // the limit of open files is too low to list
+inline constexpr int kNoMemory = 7;        // the command ran out of memory
 }  // namespace status
 
 // The status of output that could not be written for `error` (an errno),

@@ -129,6 +129,8 @@ void CheckOutcome(int status, const std::string& path, std::string last_line) {
       if (last_line.empty()) last_line = path + " could not open the files it needs";
       last_line[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(last_line[0])));
       Raise(kTooManyFiles, last_line);
+    case 7:
+      Raise(kOutOfMemory, path + " ran out of memory");
     default:
       return;
   }

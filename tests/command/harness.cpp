@@ -49,6 +49,7 @@ Outcome RunProgram(const std::vector<std::string>& args, const RunOptions& optio
   pipe.stdout_path = options.stdout_file;
   pipe.stdout_flags = options.stdout_flags;
   pipe.fd_limit = options.fd_limit;
+  pipe.process_limit = options.process_limit;
   std::string program = GLIMMON_COMMAND_BINARY;
   std::vector<std::string> argv = args;
   if (options.as_nobody && geteuid() == 0) ::glimmon::testing::DropToNobody(program, argv);

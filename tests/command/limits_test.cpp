@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -138,6 +139,30 @@ TEST(CommandLimits, TooFewDescriptorsAreNamedInOneLine) {
       EXPECT_EQ(run.err.find("Cannot read"), std::string::npos) << c.limit << " " << line;
       EXPECT_EQ(run.out.find("Directory of"), std::string::npos) << c.limit << " " << line;
     }
+  }
+}
+
+// An ordinary user at the limit of processes gets no thread beside the
+// one listing: the listing is whole all the same, as one thread makes it,
+// also of a directory wide enough to be stat'ed by helpers.
+TEST(CommandLimits, NoThreadToBeHadListsOnTheOneThereIs) {
+  TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");
+  for (int i = 0; i < 50; ++i) MakeFile(t / ("d" + std::to_string(i)), 0), MakeDir(t / ("dir" + std::to_string(i)));
+  MakeDir(t / "wide");
+  for (int i = 0; i < 17000; ++i) MakeFile(t / ("wide/f" + std::to_string(i)), static_cast<uint64_t>(i % 100));
+  ::chmod(t.path().c_str(), 0755);
+  for (const std::string line : {"DIR X:\\ /S /A", "DIR X:\\ /S /O:N"}) {
+    RunOptions one = AsNobody();
+    one.env.emplace_back("GLIMMON_COMMAND_THREADS", "1");
+    RunOptions none = AsNobody();
+    none.process_limit = 1;
+    Outcome single = RunLine(line, t.path(), one);
+    Outcome starved = RunLine(line, t.path(), none);
+    ASSERT_EQ(single.status, 0) << line << single.err;
+    EXPECT_EQ(starved.status, 0) << line << starved.err;
+    EXPECT_EQ(starved.err, "") << line;
+    EXPECT_EQ(WithoutFreeLine(starved.out), WithoutFreeLine(single.out)) << line;
+    EXPECT_NE(single.out.find("F16999"), std::string::npos) << line;
   }
 }
 
