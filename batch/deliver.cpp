@@ -15,6 +15,7 @@
 #include "flow/flow.h"
 #include "flow/stages.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace glimmon::batch {
 namespace {
@@ -101,6 +102,7 @@ void Deliver(Session& session, const Request& request, const std::string& report
   }
   // A file: made by the writer that makes GLIMMON.TXT, and so by its rules.
   StageScope scope(stage::kReportWriter);
+  session.InFolder(request.output.starts_with('/') ? std::string() : CurrentFolderText());
   TextWriter out(request.output.empty() ? std::string(kReportFile) : request.output);
   int failures = session.Failures();
   Copy(session, report, request.utf8, [&](std::string_view bytes) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 
 #include "batch/batch.h"
 #include "batch/deliver.h"
@@ -16,6 +15,7 @@
 #include "batch/session.h"
 #include "fd/fd.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "report/report_writer.h"
 #include "scan/capture.h"
 #include "scan/parser.h"
@@ -45,6 +45,23 @@ bool CanList(const std::string& path, std::string& error) {
   }
   error = "cannot read directory " + path + ": " + ReasonText(errno);
   return false;
+}
+
+// PATH as an absolute path, for the interpreter's drive binding; false with
+// `error` set when the current folder it is relative to has no path (it was
+// removed while the shell stood in it).
+bool Absolute(const std::string& path, std::string& absolute, std::string& error) {
+  if (path.starts_with('/')) {
+    absolute = path;
+    return true;
+  }
+  std::string folder = CurrentFolderText();
+  if (!folder.starts_with('/')) {
+    error = "cannot list " + path + " in " + folder;
+    return false;
+  }
+  absolute = folder + "/" + path;
+  return true;
 }
 
 // How the paths of --largest and of failure lines begin: the PATH as given
@@ -82,6 +99,7 @@ bool RunStages(Session& session, const Request& request) {
   }
   if (request.mode != Request::Mode::kReport) return true;
   int before = session.Failures();
+  session.InFolder(CurrentFolderText());  // the private folder
   WriteReport(g);
   return session.Failures() == before;
 }
@@ -110,7 +128,12 @@ int Run(Stderr& err, int argc, char** argv) {
       err.Line(error);
       return kIncomplete;
     }
-    ::setenv(kDriveBinding, std::filesystem::absolute(*request.path).c_str(), 1);
+    std::string absolute;
+    if (!Absolute(*request.path, absolute, error)) {
+      err.Line(error);
+      return kIncomplete;
+    }
+    ::setenv(kDriveBinding, absolute.c_str(), 1);
   }
   ScratchFolder scratch;
   if (!scratch.Enter(error)) {

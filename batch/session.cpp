@@ -142,6 +142,9 @@ RecoveryAction Session::Recover(int error, int stage) {
       else
         detail += " (reading the listing of " + what_ + ")";
       break;
+    case stage::kReportWriter:
+      if (!folder_.empty()) detail += " (in " + folder_ + ")";
+      break;
     default:
       break;
   }

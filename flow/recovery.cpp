@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "codepage/glyphs.h"
+#include "platform/files.h"
 
 namespace glimmon {
 namespace {
@@ -43,8 +44,10 @@ void ProblemPrompt(Glimmon& g, const std::string& message, Gap gap = Gap::kBlank
 // nor, from the empty answer, that the DOS version is too low).
 std::string WorkFileProblem(int error) {
   std::string number = " (error" + NumberText(error) + ")! ";
-  if (error == kDiskFull) return std::string("The disk is full: the program cannot write ") + kWorkFile + number;
-  return std::string("The program cannot write its work file ") + kWorkFile + " in this folder" + number;
+  std::string where = " in " + CurrentFolderText();
+  if (error == kDiskFull)
+    return std::string("The disk is full: the program cannot write ") + kWorkFile + where + number;
+  return std::string("The program cannot write its work file ") + kWorkFile + where + number;
 }
 
 // Past the limit of open files the failure's own words name the limit,

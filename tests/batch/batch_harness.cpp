@@ -29,6 +29,10 @@ BatchOutcome RunGlimmon(const std::vector<std::string>& args, const BatchOptions
   std::string program = GLIMMON_BINARY;
   std::vector<std::string> argv = args;
   if (options.as_nobody) DropToNobody(program, argv);
+  if (options.removed_folder) {
+    argv.insert(argv.begin(), {"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"", program});
+    program = "/bin/sh";
+  }
   return RunWithoutTerminal(program, argv, pipe);
 }
 

@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 const char* kDrivePrompt = "To proceed, enter the letter of the drive to be evaluated...";
 const char* kPrompt = "Correct the problem and press Enter to continue, or press ESC to quit...";
 
-// The screen's rows as one text: a message that wraps reads whole.
-std::string ScreenText(const PtyProgram& p) {
-  std::string text;
-  for (int row = 1; row <= 25; ++row) {
-    std::string r = p.RowText(row);
-    text += r + std::string(r.size() < 80 ? 80 - r.size() : 0, ' ');
-  }
-  return text;
-}
-
 TEST(OpenFiles, UnderALowLimitTheTreeIsWholeOrTheLimitIsNamed) {
   TempDir dir;
   for (const char* d : {"a", "b", "c"})

@@ -415,6 +415,18 @@ PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd, cons
   return o;
 }
 
+std::string ScreenText(const PtyProgram& p, int cols) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) {
+    std::string r = p.RowText(row);
+    // Padded by characters, not bytes: a row holds UTF-8.
+    size_t chars = 0;
+    for (unsigned char c : r) chars += (c & 0xC0) != 0x80;
+    text += r + std::string(chars < static_cast<size_t>(cols) ? cols - chars : 0, ' ');
+  }
+  return text;
+}
+
 bool ScanDriveC(PtyProgram& p) {
   if (!p.WaitForText("To proceed, enter the letter of the drive to be evaluated...")) return false;
   p.Type("c\r");
