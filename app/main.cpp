@@ -10,6 +10,7 @@
 #include "batch/options.h"
 #include "model/glimmon.h"
 #include "platform/cleanup.h"
+#include "platform/errors.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     fatal = end.message;
     status = kFatalStatus;
   } catch (const std::exception& e) {
-    fatal = e.what();
+    fatal = PlainWords(e);
     status = kFatalStatus;
   }
   // The last screen (the credits, or the reason for the end) is drawn

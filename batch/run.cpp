@@ -168,7 +168,7 @@ int BatchMain(int argc, char** argv) {
     // No stage these runs use ends the program; one that did left no result.
     return end.status == 0 ? kIncomplete : end.status;
   } catch (const std::exception& e) {
-    err.Line(e.what());
+    err.Line(PlainWords(e));
   }
   return kIncomplete;
 }

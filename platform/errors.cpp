@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace glimmon {
 
@@ -27,6 +29,16 @@ std::string ReasonText(int err) {
   if (err == EMFILE && ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     return "the limit of open files, " + std::to_string(limit.rlim_cur) + ", is too low";
   return std::strerror(err);
+}
+
+std::string PlainWords(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) || dynamic_cast<const std::length_error*>(&failure))
+    return "out of memory";
+  if (const auto* system = dynamic_cast<const std::system_error*>(&failure);
+      system && (system->code().category() == std::generic_category() ||
+                 system->code().category() == std::system_category()))
+    return "the system refused a resource: " + ReasonText(system->code().value());
+  return "an internal error ended the program";
 }
 
 void Raise(int number, const std::string& detail) { throw RuntimeError(number, detail); }
