@@ -100,7 +100,7 @@ int WriteTail(const ListingConfig& config, const WalkTotals& totals, uint64_t pr
 
 // The listing cannot be had under the process's limit of open files, or
 // for want of memory (ENOMEM).
-int OutOfFiles(int error, Output* out = nullptr) {
+int Stopped(int error, Output* out = nullptr) {
   if (out) out->Flush();
   if (error == ENOMEM) {
     WriteError("Insufficient memory");
@@ -124,7 +124,7 @@ int RunDir(std::string_view arguments, int out_fd) {
 
   // Checked first: short of descriptors, the drive would seem missing or
   // its directories unreadable.
-  if (int error = CanOpen(kLeastFree)) return OutOfFiles(error);
+  if (int error = CanOpen(kLeastFree)) return Stopped(error);
 
   std::string_view spec = options.spec;
   config.drive = TakeDrive(spec);
@@ -176,7 +176,7 @@ int RunDir(std::string_view arguments, int out_fd) {
   });
 
   // What was listed stays; without its totals it shows as cut short.
-  if (totals.stop_error && !out.Failed()) return OutOfFiles(totals.stop_error, &out);
+  if (totals.stop_error && !out.Failed()) return Stopped(totals.stop_error, &out);
   int status = WriteTail(config, totals, printed, start_path, free_bytes, out, page);
   out.Flush();
   return out.Failed() ? WriteFailure(out.Error()) : status;

@@ -1,7 +1,5 @@
 #include "command/walk.h"
 
-#include "command/threads.h"
-
 #include <sched.h>
 
 #include <atomic>
@@ -14,6 +12,8 @@
 #include <queue>
 #include <thread>
 #include <vector>
+
+#include "command/threads.h"
 
 namespace glimmon::command {
 namespace {
