@@ -50,10 +50,6 @@ PipeOutcome RunWithoutTerminal(const std::string& program, const std::vector<std
     // Nothing but the three, as from a shell: what the test runner left
     // open would count against a limit of open files.
     close_range(3, ~0U, 0);
-    if (options.process_limit > 0) {
-      rlimit limit{static_cast<rlim_t>(options.process_limit), static_cast<rlim_t>(options.process_limit)};
-      if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(126);
-    }
     if (options.fd_limit > 0) {
       rlimit limit{static_cast<rlim_t>(options.fd_limit), static_cast<rlim_t>(options.fd_limit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);

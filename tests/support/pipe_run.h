@@ -17,7 +17,6 @@ struct PipeOptions {
   std::string stdout_path;  // non-empty: standard output is this file, not a pipe
   int stdout_flags = O_WRONLY | O_CREAT | O_TRUNC;  // how it is opened
   int fd_limit = 0;  // RLIMIT_NOFILE (soft and hard) for the child; 0: inherited
-  int process_limit = 0;  // RLIMIT_NPROC (soft and hard), threads included; 0: inherited
 };
 
 struct PipeOutcome {
