@@ -106,9 +106,9 @@ TEST(BatchFailures, TheCurrentFolderIsNamed) {
     std::string err, out;
   } const cases[] = {
       {{"--report", drive}, false, 1,
-       "glimmon: cannot create GLIMMON.TXT: Permission denied (in " + readonly.string() + ")\n", ""},
+       "glimmon: cannot create GLIMMON.TXT: Permission denied (in " + fs::canonical(readonly).string() + ")\n", ""},
       {{"--report", "-o", "tree.txt", drive}, false, 1,
-       "glimmon: cannot create tree.txt: Permission denied (in " + readonly.string() + ")\n", ""},
+       "glimmon: cannot create tree.txt: Permission denied (in " + fs::canonical(readonly).string() + ")\n", ""},
       {{"--largest", "1", "."}, true, 1, "glimmon: cannot list . in " + gone + "\n", ""},
       {{"--report", drive}, true, 1,
        "glimmon: cannot create GLIMMON.TXT: No such file or directory (in " + gone + ")\n", ""},
@@ -187,7 +187,7 @@ TEST(BatchFailures, AFullFileSystemKeepsTheOldReport) {
   };
   const Case cases[] = {
       {{"--report", f.drive.string()}, tiny_dir,
-       "glimmon: cannot write GLIMMON.TXT: No space left on device (in " + tiny_dir.string() + ")\n"},
+       "glimmon: cannot write GLIMMON.TXT: No space left on device (in " + fs::canonical(tiny_dir).string() + ")\n"},
       {{"--report", "--utf8", "-o", (tiny_dir / "GLIMMON.TXT").string(), f.drive.string()}, f.work,
        "glimmon: cannot write " + (tiny_dir / "GLIMMON.TXT").string() + ": No space left on device\n"},
   };

@@ -34,9 +34,9 @@ TEST(BatchLimits, AReportIsWholeOrTheLimitIsNamed) {
   } const cases[] = {
       // glimmon itself cannot be loaded at 3: the system's loader says so.
       {3, "error while loading shared libraries"},
-      {4, "glimmon: cannot start " + std::string(GLIMMON_COMMAND_BINARY) +
+      {4, "glimmon: cannot start " + fs::canonical(GLIMMON_COMMAND_BINARY).string() +
               ": the limit of open files, 4, is too low (listing " + drive.string() + ")\n"},
-      {5, "glimmon: cannot start " + std::string(GLIMMON_COMMAND_BINARY) +
+      {5, "glimmon: cannot start " + fs::canonical(GLIMMON_COMMAND_BINARY).string() +
               ": the limit of open files, 5, is too low (listing " + drive.string() + ")\n"},
       {6, ""},
       {8, ""},

@@ -27,7 +27,7 @@ TEST(OpenFiles, UnderALowLimitTheTreeIsWholeOrTheLimitIsNamed) {
     std::string problem;  // empty: the tree is whole
     bool after_drive;     // the problem shows once the drive is answered
   } const cases[] = {
-      {4, "Cannot start " + std::string(GLIMMON_COMMAND_BINARY) + ": the limit of open files, 4, is too low (error 67)!",
+      {4, "Cannot start " + fs::canonical(GLIMMON_COMMAND_BINARY).string() + ": the limit of open files, 4, is too low (error 67)!",
        false},
       {5, "The limit of open files, 5, is too low to list the drive (error 67)!", true},
       {6, "", false},

@@ -127,7 +127,7 @@ TEST(WorkFile, AFolderThatTakesNoWorkFileIsSaidToBeOneByName) {
     ::chmod(dir.path().c_str(), 0755);
     ::chmod(work.c_str(), 0755);  // root's: not writable for uid 65534
     PtyOptions o = GlimmonOnDrive("/", work.string());
-    std::string where = work.string();
+    std::string where = fs::canonical(work).string();  // as the system names it
     if (removed) {
       o.args.insert(o.args.begin(), {"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"", o.program});
       o.program = "/bin/sh";
@@ -155,7 +155,7 @@ TEST(WorkFile, AFullDeviceAtTheVersionProbeIsSaidAndRetried) {
       dir, StandIn(dir, ":", "if [ -e '" + flag.string() + "' ]; then exit 4; fi; printf '\\r\\nTest Version 6.22\\r\\n' > GLIMMON.TMP"));
   PtyProgram p(o);
   ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
-  EXPECT_NE(ScreenText(p).find("The disk is full: the program cannot write GLIMMON.TMP in " + o.cwd + " (error 61)!"),
+  EXPECT_NE(ScreenText(p).find("The disk is full: the program cannot write GLIMMON.TMP in " + fs::canonical(o.cwd).string() + " (error 61)!"),
             std::string::npos)
       << p.Dump();
   fs::remove(flag);
