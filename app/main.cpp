@@ -11,6 +11,7 @@
 #include "model/glimmon.h"
 #include "platform/cleanup.h"
 #include "platform/drive_binding.h"
+#include "platform/errors.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     fatal = end.message;
     status = kFatalStatus;
   } catch (const std::exception& e) {
-    fatal = e.what();
+    fatal = PlainWords(e);
     status = kFatalStatus;
   }
   // The last screen (the credits, or the reason for the end) is drawn

@@ -14,6 +14,8 @@
 #include "fd/fd.h"
 #include "flow/flow.h"
 #include "flow/stages.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 
 namespace glimmon::batch {
 namespace {
@@ -28,7 +30,7 @@ using Sink = std::function<bool(std::string_view)>;
 Sink StreamSink(Session& session, int fd, std::string name) {
   return [&session, fd, name](std::string_view bytes) {
     if (int err = WriteAll(fd, bytes)) {
-      session.Failed("cannot write " + name + ": " + std::strerror(err));
+      session.Failed("cannot write " + name + ": " + ReasonText(err));
       return false;
     }
     return true;
@@ -43,13 +45,13 @@ bool IsStream(const std::string& name) {
 // Reads the report from the private folder into `sink`, converted if asked.
 void Copy(Session& session, const std::string& from, bool utf8, const Sink& sink) {
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.IsOpen()) return session.Failed("cannot read the report back from " + from + ": " + std::strerror(errno));
+  if (!in.IsOpen()) return session.Failed("cannot read the report back from " + from + ": " + ReasonText(errno));
   auto buffer = std::make_unique<char[]>(kPiece);
   Utf8Lines lines;
   for (;;) {
     ssize_t n = ::read(in.Get(), buffer.get(), kPiece);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return session.Failed("cannot read the report back from " + from + ": " + std::strerror(errno));
+    if (n < 0) return session.Failed("cannot read the report back from " + from + ": " + ReasonText(errno));
     if (n == 0) break;
     std::string_view piece(buffer.get(), static_cast<size_t>(n));
     if (!(utf8 ? sink(lines.Convert(piece)) : sink(piece))) return;
@@ -95,11 +97,12 @@ void Deliver(Session& session, const Request& request, const std::string& report
   if (request.output == "-") return Copy(session, report, request.utf8, StreamSink(session, 1, "standard output"));
   if (!request.output.empty() && IsStream(request.output)) {
     Fd out(::open(request.output.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    if (!out.IsOpen()) return session.Failed("cannot open " + request.output + ": " + std::strerror(errno));
+    if (!out.IsOpen()) return session.Failed("cannot open " + request.output + ": " + ReasonText(errno));
     return Copy(session, report, request.utf8, StreamSink(session, out.Get(), request.output));
   }
   // A file: made by the writer that makes GLIMMON.TXT, and so by its rules.
   StageScope scope(stage::kReportWriter);
+  session.InFolder(request.output.starts_with('/') ? std::string() : CurrentFolderText());
   TextWriter out(request.output.empty() ? std::string(kReportFile) : request.output);
   int failures = session.Failures();
   Copy(session, report, request.utf8, [&](std::string_view bytes) {

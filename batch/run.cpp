@@ -11,6 +11,8 @@
 #include "batch/session.h"
 #include "fd/fd.h"
 #include "platform/drive_binding.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "report/report_writer.h"
 #include "scan/capture.h"
 #include "scan/parser.h"
@@ -51,6 +53,7 @@ bool RunStages(Session& session, const Request& request) {
   if (g.DirectoryCount == 0) return false;  // the table could not be made
   if (request.mode != Request::Mode::kReport) return true;
   int before = session.Failures();
+  session.InFolder(CurrentFolderText());  // the private folder
   WriteReport(g);
   return session.Failures() == before;
 }
@@ -61,7 +64,7 @@ void HandOn(Session& session, const Request& request, const ScratchFolder& scrat
   if (request.mode == Request::Mode::kChanges) return PrintChanges(session, old, RootName(request));
   if (request.mode == Request::Mode::kLargest) {
     std::string lines = FormatRanked(Largest(session.g(), request.largest, RootName(request), request.total));
-    if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + std::strerror(e));
+    if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + ReasonText(e));
     return;
   }
   Deliver(session, request, scratch.PathOf(kReportFile));
@@ -116,7 +119,7 @@ int BatchMain(const Request& request) {
     // No stage these runs use ends the program; one that did left no result.
     return end.status == 0 ? kIncomplete : end.status;
   } catch (const std::exception& e) {
-    err.Line(e.what());
+    err.Line(PlainWords(e));
   }
   return kIncomplete;
 }

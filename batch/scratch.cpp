@@ -11,6 +11,7 @@
 
 #include "model/glimmon.h"
 #include "platform/cleanup.h"
+#include "platform/errors.h"
 
 namespace glimmon::batch {
 namespace {
@@ -52,12 +53,12 @@ bool ScratchFolder::Enter(std::string& error) {
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/glimmon-XXXXXX";
   home_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!home_.IsOpen()) {
-    error = std::string("cannot open the current folder: ") + std::strerror(errno);
+    error = std::string("cannot open the current folder: ") + ReasonText(errno);
     return false;
   }
   if (!::mkdtemp(pattern.data())) {
     error = "cannot make a private folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
-            std::strerror(errno);
+            ReasonText(errno);
     return false;
   }
   path_ = pattern;
@@ -72,7 +73,7 @@ bool ScratchFolder::Enter(std::string& error) {
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
   if (::chdir(path_.c_str()) != 0) {
-    error = "cannot enter " + path_ + ": " + std::strerror(errno);
+    error = "cannot enter " + path_ + ": " + ReasonText(errno);
     Remove();
     return false;
   }
@@ -83,7 +84,7 @@ bool ScratchFolder::Enter(std::string& error) {
 bool ScratchFolder::Leave(std::string& error) {
   if (!inside_) return true;
   if (::fchdir(home_.Get()) != 0) {
-    error = std::string("cannot go back to the current folder: ") + std::strerror(errno);
+    error = std::string("cannot go back to the current folder: ") + ReasonText(errno);
     return false;
   }
   inside_ = false;

@@ -141,6 +141,9 @@ RecoveryAction Session::Recover(int error, int stage) {
       parse_failed_ = true;
       detail += " (reading the listing of " + what_ + ")";
       break;
+    case stage::kReportWriter:
+      if (!folder_.empty()) detail += " (in " + folder_ + ")";
+      break;
     default:
       break;
   }

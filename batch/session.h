@@ -67,6 +67,9 @@ class Session {
   bool Incomplete() const { return failures_ > 0; }
   int Failures() const { return failures_; }
   void Failed(std::string_view line);
+  // The folder a relative file of the report writer's stands in, named in
+  // its failure lines (empty: none named).
+  void InFolder(std::string folder) { folder_ = std::move(folder); }
 
  private:
   RecoveryAction Recover(int error, int stage);
@@ -86,6 +89,7 @@ class Session {
   int failures_ = 0;
   bool parse_failed_ = false;
   std::string last_;  // the last failure line, so a repeat is not written twice
+  std::string folder_;
 };
 
 }  // namespace glimmon::batch

@@ -1,7 +1,6 @@
 #include "codepage/cp437.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "codepage/utf8.h"
 
@@ -48,15 +47,6 @@ const std::array<char32_t, 256> kCp437ToUnicode = {
 
 namespace {
 
-// Characters that look the same as a code page 437 glyph but have their own
-// code point; people type either.
-constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
-    {U'\u03B2', 0xE1},  // Greek beta, drawn by the sharp s
-    {U'\u03BC', 0xE6},  // Greek mu, the micro sign's twin
-    {U'\u2126', 0xEA},  // ohm sign, the capital omega's twin
-    {U'\u2211', 0xE4},  // n-ary summation, drawn by the capital sigma
-};
-
 // The table sorted by code point, for the reverse lookup.
 struct ReverseEntry {
   char32_t code_point;
@@ -79,8 +69,6 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   auto it = std::lower_bound(reverse.begin(), reverse.end(), code_point,
                              [](const ReverseEntry& e, char32_t c) { return e.code_point < c; });
   if (it != reverse.end() && it->code_point == code_point) return it->byte;
-  for (const auto& [look_alike, byte] : kLookAlikes)
-    if (look_alike == code_point) return byte;
   return std::nullopt;
 }
 

@@ -17,9 +17,11 @@ extern const std::array<char32_t, 256> kCp437ToUnicode;
 
 inline char32_t Cp437ToUnicode(uint8_t byte) { return kCp437ToUnicode[byte]; }
 
-// The byte that shows `code_point`, or none when code page 437 lacks it.
-// ASCII maps to itself; byte 0 is never the answer (it shows as a blank,
-// and the blank is byte 32).
+// The byte that holds `code_point` itself, or none when code page 437 lacks
+// it. A character that only looks like one of the page's (Greek beta and
+// the sharp s, mu and the micro sign) has none: shown as the other, a name
+// would pass for a different one. ASCII maps to itself; byte 0 is never the
+// answer (it shows as a blank, and the blank is byte 32).
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
 // Code page 437 text to UTF-8.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 namespace glimmon::command {
 namespace {
@@ -31,7 +33,24 @@ bool TooMany(int error) { return error == EMFILE || error == ENFILE; }
 
 }  // namespace
 
+int CanOpen(int n) {
+  std::vector<Fd> held;
+  for (int i = 0; i < n; ++i) {
+    held.emplace_back(open("/", O_PATH | O_CLOEXEC));
+    if (!held.back().IsOpen() && TooMany(errno)) return errno;
+  }
+  return 0;
+}
+
+std::string LimitLine(int error) {
+  rlimit limit{};
+  if (error == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return "The limit of open files, " + std::to_string(limit.rlim_cur) + ", is too low to list the drive";
+  return "The system's table of open files is full: the drive cannot be listed";
+}
+
 Descriptors::Descriptors(int start, unsigned workers) : start_(fcntl(start, F_DUPFD_CLOEXEC, 0)) {
+  if (!start_.IsOpen()) start_error_ = TooMany(errno) ? errno : EMFILE;
   rlimit limit{};
   long max = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                  ? static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1 << 30))

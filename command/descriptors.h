@@ -16,6 +16,18 @@
 
 namespace glimmon::command {
 
+// Descriptors a listing needs free beside standard input, output and error:
+// the start directory's copy, and two to open a directory along its path.
+inline constexpr int kLeastFree = 3;
+
+// 0 when `n` more descriptors can be opened now (each is closed again),
+// else EMFILE or ENFILE.
+int CanOpen(int n);
+
+// Why a listing stops when the process may not open enough files (after
+// EMFILE or ENFILE): the one line on stderr, naming the limit.
+std::string LimitLine(int error);
+
 class Descriptors {
  public:
   // `start` is the directory the listing starts in (a copy is held);
@@ -25,6 +37,9 @@ class Descriptors {
 
   // Worker threads the limit allows.
   unsigned Workers() const { return workers_; }
+  // EMFILE or ENFILE when not even the start's copy could be held: the
+  // listing cannot go on.
+  int Exhausted() const { return start_error_; }
 
   // A directory with subdirectories to come: may it keep its descriptor?
   bool TryKeep();
@@ -32,7 +47,8 @@ class Descriptors {
   void GiveBack();
 
   // Opens `name` in `at` as a directory to read, again after EMFILE/ENFILE
-  // while there is hope of room. On failure `error` is set.
+  // while there is hope of room. On failure `error` is set; EMFILE or
+  // ENFILE then means that no room will come.
   Fd OpenAt(int at, const char* name, int& error);
   // Opens the directory at `names` below the start (outermost first); one
   // that is not `dev`/`ino` (replaced since it was read) fails as ENOENT.
@@ -51,6 +67,7 @@ class Descriptors {
   void Notify();
 
   Fd start_;
+  int start_error_ = 0;
   unsigned workers_ = 0;
   std::atomic<long> room_to_keep_{0}, kept_{0};
   std::atomic<unsigned long> given_back_{0};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "command/descriptors.h"
 #include "command/dir_path.h"
 #include "command/drives.h"
 #include "command/layout.h"
@@ -98,6 +99,18 @@ int WriteTail(const ListingConfig& config, const WalkTotals& totals, uint64_t pr
   return 0;
 }
 
+// The listing cannot be had under the process's limit of open files, or
+// for want of memory (ENOMEM).
+int Stopped(int error, Output* out = nullptr) {
+  if (out) out->Flush();
+  if (error == ENOMEM) {
+    WriteError("Insufficient memory");
+    return status::kNoMemory;
+  }
+  WriteError(LimitLine(error));
+  return status::kTooFewFiles;
+}
+
 }  // namespace
 
 int RunDir(std::string_view arguments, int out_fd) {
@@ -109,6 +122,10 @@ int RunDir(std::string_view arguments, int out_fd) {
   const DirOptions& options = config.options;
   config.format = options.bare ? Format::kBare : options.wide ? Format::kWide : Format::kFull;
   config.dos_order = DosOrderLocale();
+
+  // Checked first: short of descriptors, the drive would seem missing or
+  // its directories unreadable.
+  if (int error = CanOpen(kLeastFree)) return Stopped(error);
 
   std::string_view spec = options.spec;
   config.drive = TakeDrive(spec);
@@ -144,6 +161,7 @@ int RunDir(std::string_view arguments, int out_fd) {
     return 1;
   }
   config.device = start->dev;
+  root.Reset();  // one descriptor more for the walk
 
   uint64_t printed = 0;
   const bool all = config.pattern.MatchesAll();
@@ -163,6 +181,8 @@ int RunDir(std::string_view arguments, int out_fd) {
     return !out.Failed();
   });
 
+  // What was listed stays; without its totals it shows as cut short.
+  if (totals.stop_error && !out.Failed()) return Stopped(totals.stop_error, &out);
   int status = WriteTail(config, totals, printed, start_path, free_bytes, out, page);
   out.Flush();
   return out.Failed() ? WriteFailure(out.Error()) : status;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 done; 1 the command failed; 2 usage error; 3 the output could\n"
     "not be created; 4 no room for the output (a full device, a quota or the\n"
-    "file-size limit); 5 the output could not be written.\n"
+    "file-size limit); 5 the output could not be written; 6 the limit of open\n"
+    "files is too low to list the drive; 7 out of memory.\n"
     "\n"
     "Options:\n"
     "  --help     show this help and exit\n"
@@ -100,6 +102,12 @@ int RunCommandLine(std::string_view command_line, int out_fd) {
   int status = status::kOk;
   Fd target = OpenTargets(redirections, status);
   if (status != status::kOk) return status;
+  // The output takes the place of standard output, as a shell's
+  // redirection does: one descriptor more for a listing under a low limit.
+  if (target.IsOpen() && target.Get() != out_fd && dup2(target.Get(), out_fd) == out_fd) {
+    target.Reset();
+    target = Fd(out_fd);
+  }
   const int fd = target.IsOpen() ? target.Get() : out_fd;
 
   size_t begin = line.find_first_not_of(" \t@");
@@ -160,7 +168,13 @@ int InterpreterMain(int argc, char** argv) {
     if (i > 2) line.push_back(' ');
     line.append(argv[i]);
   }
-  return RunCommandLine(line, 1);
+  try {
+    return RunCommandLine(line, 1);
+  } catch (const std::bad_alloc&) {
+    // What was written stays, without its totals.
+    WriteError("Insufficient memory");
+    return status::kNoMemory;
+  }
 }
 
 }  // namespace glimmon::command

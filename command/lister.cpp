@@ -82,7 +82,9 @@ void Lister::List(DirNode& node) {
     node.fd = Open(node, error);
     node.parent->ChildOpened(descriptors_);
     if (!node.fd.IsOpen()) {
-      if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+      if (error == EMFILE || error == ENFILE)
+        node.stop_error = error;  // the walk stops there
+      else if (error == ENOENT || error == ENOTDIR || error == ELOOP)
         node.vanished = true;  // removed or replaced since its parent was read
       else
         MarkUnreadable(node, error);

@@ -63,6 +63,9 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
 
   // The result.
   bool vanished = false;    // gone before it could be opened: passed over
+  // EMFILE or ENFILE (no descriptor for it, none to come) or ENOMEM: the
+  // walk stops here.
+  int stop_error = 0;
   bool unreadable = false;  // header and a zero summary; `error` for stderr
   std::string error;
   uint64_t shown = 0, files = 0;

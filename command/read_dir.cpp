@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command/listing.h"
+#include "command/threads.h"
 
 namespace glimmon::command {
 namespace {
@@ -158,7 +159,9 @@ bool Lister::StatInParallel(int fd, size_t from, int& error) {
     }
   };
   std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < config_.threads && t * kParallelStat < n; ++t) helpers.emplace_back(work);
+  unsigned wanted = 0;
+  for (unsigned t = 1; t < config_.threads && t * kParallelStat < n; ++t) ++wanted;
+  StartThreads(helpers, wanted, work);
   work();
   for (auto& h : helpers) h.join();
   if (denied.load()) {

@@ -13,6 +13,8 @@ inline constexpr int kUsage = 2;           // glimmon-command called wrongly
 inline constexpr int kCannotCreate = 3;    // the redirected output could not be created
 inline constexpr int kDeviceFull = 4;      // no room for the output (see NoRoom)
 inline constexpr int kWriteFailed = 5;     // writing the output failed otherwise
+inline constexpr int kTooFewFiles = 6;     // the limit of open files is too low to list
+inline constexpr int kNoMemory = 7;        // the command ran out of memory
 }  // namespace status
 
 // A full device, a quota, or the file-size limit (the program ignores

@@ -3,13 +3,17 @@
 #include <sched.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <queue>
 #include <thread>
 #include <vector>
+
+#include "command/threads.h"
 
 namespace glimmon::command {
 namespace {
@@ -32,7 +36,7 @@ class Scheduler {
  public:
   Scheduler(const ListingConfig& config, Descriptors& descriptors, unsigned workers)
       : config_(config), descriptors_(descriptors) {
-    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    StartThreads(threads_, workers, [this] { Work(); });
   }
   ~Scheduler() {
     {
@@ -141,7 +145,13 @@ class Scheduler {
       bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
       lock.unlock();
       if (more) work_cv_.notify_one();
-      lister.List(*node);
+      try {
+        lister.List(*node);
+      } catch (const std::bad_alloc&) {
+        // Not on this thread's own: the writer stops there and says why.
+        node->block.clear();
+        node->stop_error = ENOMEM;
+      }
       node->ahead = node->block.size();
       ahead_bytes_.fetch_add(node->ahead);
       lock.lock();
@@ -201,6 +211,7 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
   WalkTotals totals;
   // One thread means the writer lists everything itself.
   Descriptors descriptors(start->fd.Get(), threads > 1 && config.options.recurse ? threads : 0);
+  if ((totals.stop_error = descriptors.Exhausted())) return totals;
   Lister own(config, descriptors);
   Scheduler scheduler(config, descriptors, descriptors.Workers());
   struct Frame {
@@ -211,6 +222,12 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
   LinkSet counted;
   auto visit = [&](NodePtr node) {
     scheduler.Acquire(node, own);
+    if (node->stop_error) {
+      // Every directory after it would likely fail alike: one line says why.
+      totals.stop_error = node->stop_error;
+      scheduler.Release(*node);
+      return false;
+    }
     bool go_on = true;
     if (!node->vanished) {
       if (node->wide) {

@@ -15,11 +15,15 @@ namespace glimmon::command {
 struct WalkTotals {
   uint64_t files = 0, shown = 0, blocks = 0;
   ByteCount bytes = 0;
+  // EMFILE or ENFILE when the walk stopped for want of descriptors, ENOMEM
+  // for want of memory, before the first directory it could not list.
+  int stop_error = 0;
 };
 
 // Calls `emit` for each listed directory in output order (vanished ones are
 // passed over), on the calling thread: once with its block, or for a wide
-// directory once per piece. `emit` returns false to stop the walk.
+// directory once per piece. `emit` returns false to stop the walk; so does
+// a directory that no descriptor or no memory can be had for.
 WalkTotals Walk(const ListingConfig& config, std::shared_ptr<DirNode> start, unsigned threads,
                 const Emit& emit);
 

@@ -14,6 +14,7 @@
 #include "codepage/ascii.h"
 #include "command/layout.h"
 #include "command/listing.h"
+#include "command/threads.h"
 
 namespace glimmon::command {
 namespace {
@@ -150,7 +151,9 @@ bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
     }
   };
   std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < config_.threads && t < blocks; ++t) helpers.emplace_back(help);
+  unsigned wanted = 0;
+  for (unsigned t = 1; t < config_.threads && t < blocks; ++t) ++wanted;
+  StartThreads(helpers, wanted, help);
   struct Joining {
     std::vector<std::thread>& threads;
     std::vector<std::atomic<size_t>>& taken;

@@ -1,7 +1,11 @@
 #include "flow/flow.h"
 
+#include <cctype>
+#include <cerrno>
+
 #include "codepage/glyphs.h"
 #include "platform/folder_lock.h"
+#include "platform/files.h"
 
 namespace glimmon {
 namespace {
@@ -41,8 +45,19 @@ void ProblemPrompt(Glimmon& g, const std::string& message, Gap gap = Gap::kBlank
 // nor, from the empty answer, that the DOS version is too low).
 std::string WorkFileProblem(int error) {
   std::string number = " (error" + NumberText(error) + ")! ";
-  if (error == kDiskFull) return std::string("The disk is full: the program cannot write ") + kWorkFile + number;
-  return std::string("The program cannot write its work file ") + kWorkFile + " in this folder" + number;
+  std::string where = " in " + CurrentFolderName();
+  if (error == kDiskFull)
+    return std::string("The disk is full: the program cannot write ") + kWorkFile + where + number;
+  return std::string("The program cannot write its work file ") + kWorkFile + where + number;
+}
+
+// Past the limit of open files the failure's own words name the limit,
+// which its number alone does not.
+std::string LimitProblem(int error) {
+  const RuntimeError* failure = FailureInRecovery();
+  std::string words = failure ? failure->what() : ReasonText(EMFILE);
+  if (!words.empty()) words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+  return words + " (error" + NumberText(error) + ")! ";
 }
 
 // Another run holds the current folder (see HoldCurrentFolder).
@@ -58,7 +73,8 @@ bool IsWorkFileError(int error) {
 RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
   StageScope scope(stage::kMainSequence);  // the recovery's own steps
   Console& con = g.m.console;
-  if ((stage == stage::kVersionCommand || stage == stage::kDriveSelection) && IsWorkFileError(error)) {
+  const bool probing = stage == stage::kVersionCommand || stage == stage::kDriveSelection;
+  if (probing && IsWorkFileError(error)) {
     ProblemPrompt(g, WorkFileProblem(error));
     return RecoveryAction::Retry;
   }
@@ -66,6 +82,11 @@ RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
     ProblemPrompt(g, std::string("Another run of ") + kProgramName + " is working in " + CurrentFolderName() +
                          " (error" + NumberText(error) + ")! ");
     con.Clear();  // the introduction then starts on the first row, as ever
+    return RecoveryAction::Retry;
+  }
+  // Not a missing interpreter, nor a missing drive.
+  if (probing && error == kTooManyFiles) {
+    ProblemPrompt(g, LimitProblem(error));
     return RecoveryAction::Retry;
   }
   if (stage == stage::kVersionCommand) {
@@ -87,6 +108,7 @@ RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
     default:
       con.Line("Error " + NumberItem(error) + " in line " + NumberItem(stage) +
                "Pausing 5 seconds. Write down the Error number!");
+      if (error == kTooManyFiles) con.Line(LimitProblem(error));
       con.Delay(5);
       return RecoveryAction::Skip;
   }

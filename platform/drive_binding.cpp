@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "fd/fd.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 
 namespace glimmon {
 namespace {
@@ -30,16 +31,26 @@ bool CanList(const std::string& path) {
 }  // namespace
 
 bool BindDriveC(const std::string& path, std::string& error) {
-  std::error_code ec;
-  std::filesystem::path absolute;
-  if (CanList(path)) {
-    absolute = std::filesystem::absolute(path, ec);
-    if (!ec && ::setenv(kDriveCBinding, absolute.c_str(), 1) == 0) return true;
-    if (!ec) ec.assign(errno, std::generic_category());
-    errno = ec.value();
+  if (!CanList(path)) {
+    error = "cannot read directory " + path + ": " + ReasonText(errno);
+    return false;
   }
-  error = "cannot read directory " + path + ": " + std::strerror(errno);
-  return false;
+  // Absolute for the interpreter, which lists from its own folder; a
+  // current folder removed while the shell stood in it has no path.
+  std::string absolute = path;
+  if (!path.starts_with('/')) {
+    std::string folder = CurrentFolderText();
+    if (!folder.starts_with('/')) {
+      error = "cannot list " + path + " in " + folder;
+      return false;
+    }
+    absolute = folder + "/" + path;
+  }
+  if (::setenv(kDriveCBinding, absolute.c_str(), 1) != 0) {
+    error = "cannot bind " + path + " to drive C: " + ReasonText(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace glimmon

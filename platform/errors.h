@@ -39,6 +39,15 @@ enum ErrorNumber : int {
 // The error number of a failed file operation, from its errno.
 int ErrorFromErrno(int err);
 
+// The system's reason for an errno, in words; past the limit of open files
+// the words name the limit, which the system's text does not.
+std::string ReasonText(int err);
+
+// What ended the program when no step could take the failure (memory
+// exhausted, a resource the system would not give), in words for the user
+// rather than the library's own text.
+std::string PlainWords(const std::exception& failure);
+
 // Thrown by a platform operation inside a step; the step hands it to the
 // armed recovery. `detail` names the operation and the system's reason;
 // `reason` is that reason alone, in words, for a message that names the

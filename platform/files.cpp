@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/cleanup.h"
@@ -282,6 +284,14 @@ void DeleteFile(const std::string& name) {
   Step([&] {
     if (Files().Unlink(name.c_str()) != 0) RaiseErrno("delete " + name);
   });
+}
+
+std::string CurrentFolderText() {
+  std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+  if (path) return path.get();
+  // getcwd says ENOENT for a folder that has been removed.
+  if (errno == ENOENT) return "the current folder, which no longer exists";
+  return "the current folder, whose path cannot be told";
 }
 
 }  // namespace glimmon

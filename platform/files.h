@@ -110,4 +110,9 @@ class TextWriter {
 // Deletes a file (one step); a missing file raises "file not found".
 void DeleteFile(const std::string& name);
 
+// The current folder for a message: its absolute path, or words saying
+// that it no longer exists (removed while the program stood in it) or
+// that its path cannot be told.
+std::string CurrentFolderText();
+
 }  // namespace glimmon

@@ -12,6 +12,7 @@
 #include "codepage/utf8.h"
 #include "fd/fd.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/step.h"
 
 namespace glimmon {
@@ -45,9 +46,8 @@ void HoldCurrentFolder() {
 }
 
 std::string CurrentFolderName() {
-  char buffer[4096];
-  if (!::getcwd(buffer, sizeof buffer)) return ".";
-  std::string_view path = buffer;
+  const std::string text = CurrentFolderText();
+  std::string_view path = text;
   std::string out;
   for (size_t at = 0; at < path.size();) {
     Utf8Char c = DecodeUtf8(path.substr(at));

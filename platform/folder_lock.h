@@ -15,8 +15,8 @@ namespace glimmon {
 // it cannot be held at all.
 void HoldCurrentFolder();
 
-// The current folder's path in code page 437 for the screen ("?" for what
-// it lacks and for control characters); "." when it has none.
+// The current folder as CurrentFolderText names it, in code page 437 for
+// the screen ("?" for what it lacks and for control characters).
 std::string CurrentFolderName();
 
 }  // namespace glimmon

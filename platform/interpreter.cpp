@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -46,6 +47,8 @@ class ErrorLines {
   void Finish() {
     if (!line_.empty() || cut_) Emit();
   }
+  // The last line the command wrote: its own words for why it stopped.
+  const std::string& Last() const { return last_; }
 
  private:
   void Put(char c) {
@@ -60,19 +63,20 @@ class ErrorLines {
   void Emit() {
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     if (watch_) watch_->ErrorLine(line_);
+    last_.swap(line_);
     line_.clear();
     cut_ = false;
   }
 
   CommandWatch* watch_;
-  std::string line_;
+  std::string line_, last_;
   bool cut_ = false;
 };
 
 // Waits for the child, reading its stderr and calling the watch at least
 // every kWatchIntervalMs. A pidfd tells the end at once where the kernel
 // has one; otherwise the end is looked for at every wake-up.
-int WaitFor(pid_t pid, Fd& errors, CommandWatch* watch) {
+int WaitFor(pid_t pid, Fd& errors, CommandWatch* watch, std::string& last_line) {
   Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   ErrorLines lines(watch);
   bool pipe_open = errors.IsOpen();
@@ -103,11 +107,12 @@ int WaitFor(pid_t pid, Fd& errors, CommandWatch* watch) {
   // pipe open: only what is there now is read.
   if (pipe_open) lines.Drain(errors.Get());
   lines.Finish();
+  last_line = lines.Last();
   return status;
 }
 
 // glimmon-command's exit statuses for redirected output, and death by a signal.
-void CheckOutcome(int status, const std::string& path) {
+void CheckOutcome(int status, const std::string& path, std::string last_line) {
   if (WIFSIGNALED(status))
     Raise(kDeviceIoError, path + " was ended by signal " + std::to_string(WTERMSIG(status)));
   if (!WIFEXITED(status)) return;
@@ -118,6 +123,14 @@ void CheckOutcome(int status, const std::string& path) {
       Raise(kDiskFull, path + ": no room for its output: the device is full or a size limit reached");
     case 5:
       Raise(kDeviceIoError, path + " could not write its output");
+    case 6:
+      // The limit of open files was too low for the listing; the command's
+      // line names it.
+      if (last_line.empty()) last_line = path + " could not open the files it needs";
+      last_line[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(last_line[0])));
+      Raise(kTooManyFiles, last_line);
+    case 7:
+      Raise(kOutOfMemory, path + " ran out of memory");
     default:
       return;
   }
@@ -165,7 +178,10 @@ void Interpreter::RunOnce(const std::string& command_line, CommandWatch* own_wat
   CommandWatch* watch = listener_ ? &listened : own_watch;
   std::string path = Path();
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) RaiseErrno("pipe for " + path);
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    int e = errno;
+    Raise(ErrorFromErrno(e), "cannot start " + path + ": " + ReasonText(e));
+  }
   Fd errors(ends[0]), errors_end(ends[1]);
   // Read without waiting, beside the wait for the child's end.
   const int flags = ::fcntl(errors.Get(), F_GETFL);
@@ -175,6 +191,9 @@ void Interpreter::RunOnce(const std::string& command_line, CommandWatch* own_wat
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errors_end.Get(), 2);
+  // Only these three: whatever else this process was handed must not
+  // count against the interpreter's limit of open files.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::string slash_c = "/C";
   char* argv[] = {path.data(), slash_c.data(), const_cast<char*>(command_line.c_str()), nullptr};
   pid_t pid;
@@ -184,9 +203,10 @@ void Interpreter::RunOnce(const std::string& command_line, CommandWatch* own_wat
   errors_end.Reset();  // the child's copy alone keeps the pipe open
   if (err != 0) {
     int number = (err == ENOENT || err == ENOTDIR) ? kFileNotFound : kPermissionDenied;
-    Raise(number, "cannot start " + path + ": " + std::strerror(err));
+    Raise(number, "cannot start " + path + ": " + ReasonText(err));
   }
   int status;
+  std::string last_line;
   {
     // Only while the command runs: a recovery prompt after a failure
     // must see nothing but Enter and ESC.
@@ -199,14 +219,14 @@ void Interpreter::RunOnce(const std::string& command_line, CommandWatch* own_wat
         if (hook) hook(false);
       }
     } waiting(waiting_);
-    status = WaitFor(pid, errors, watch);
+    status = WaitFor(pid, errors, watch, last_line);
     ChildReaped(pid);
   }
   if (watch) watch->Running(true);
   // glibc reports a failed exec of the child as exit status 127.
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && ::access(path.c_str(), X_OK) != 0)
     Raise(errno == ENOENT ? kFileNotFound : kPermissionDenied, "cannot start " + path);
-  CheckOutcome(status, path);
+  CheckOutcome(status, path, std::move(last_line));
 }
 
 bool Interpreter::Run(const std::string& command_line, CommandWatch* watch) {
@@ -222,12 +242,12 @@ bool Interpreter::RunInto(const std::string& command, const std::string& output,
     if (::access(path.c_str(), X_OK) != 0) {
       int e = errno;
       Raise(e == ENOENT || e == ENOTDIR ? kFileNotFound : kPermissionDenied,
-            "cannot start " + path + ": " + std::strerror(e));
+            "cannot start " + path + ": " + ReasonText(e));
     }
     // unlink removes a link itself, never what it names.
     if (::unlink(output.c_str()) != 0 && errno != ENOENT) {
       int e = errno;
-      Raise(kPathFileAccessError, "cannot remove " + output + ": " + std::strerror(e));
+      Raise(kPathFileAccessError, "cannot remove " + output + ": " + ReasonText(e));
     }
     RunOnce(command + " > " + output, watch);
     struct stat st;

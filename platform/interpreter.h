@@ -40,9 +40,11 @@ class Interpreter {
   // 70 (not executable). Its exit status is checked as glimmon-command
   // gives it for redirected output: 3 raises 75 (the output could not be
   // created), 4 raises 61 (the device is full), 5 raises 57 (it could not
-  // be written); death by a signal raises 57. Any other status (1 for a
-  // command that failed as DOS reports it) is no failure. True when the
-  // step succeeded, false when the recovery skipped it.
+  // be written), 6 raises 67 (too few open files allowed, in the command's
+  // own words), 7 raises 7 (out of memory); death by a signal raises 57.
+  // Any other status (1 for a command that failed as DOS reports it) is no
+  // failure. True when the step succeeded, false when the recovery skipped
+  // it.
   bool Run(const std::string& command_line, CommandWatch* watch = nullptr);
   // `command > output`, where `output` is a file of the current folder.
   // Any file of that name is removed first (the link itself, never what it

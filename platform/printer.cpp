@@ -28,7 +28,7 @@ namespace {
   int number = kDeviceFault;
   if (err == ENOSPC) number = kOutOfPaper;  // as the Linux printer driver says it
   else if (err == ETIMEDOUT || err == EAGAIN || err == EBUSY || err == ENXIO) number = kDeviceTimeout;
-  Raise(number, what + ": " + std::strerror(err));
+  Raise(number, what + ": " + ReasonText(err));
 }
 
 // Writes all of `bytes` to a non-blocking descriptor, waiting `patience`

@@ -19,6 +19,7 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker() { return nullptr; }
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace glimmon {
@@ -96,7 +97,12 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker() {
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &previous);
-  auto speaker = std::make_unique<AlsaSpeaker>(pcm);
+  std::unique_ptr<Speaker> speaker;
+  try {
+    speaker = std::make_unique<AlsaSpeaker>(pcm);
+  } catch (const std::system_error&) {
+    snd_pcm_close(pcm);  // no thread to play on: the bell rings instead
+  }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return speaker;
 }

@@ -20,6 +20,7 @@ BatchOutcome RunGlimmon(const std::vector<std::string>& args, const BatchOptions
   pipe.env = options.env;
   pipe.cwd = options.cwd;
   pipe.stdout_path = options.stdout_file;
+  pipe.fd_limit = options.fd_limit;
   pipe.unset = {"COMSPEC"};
   for (char** e = environ; *e; ++e) {
     std::string_view var = *e;
@@ -28,6 +29,10 @@ BatchOutcome RunGlimmon(const std::vector<std::string>& args, const BatchOptions
   std::string program = GLIMMON_BINARY;
   std::vector<std::string> argv = args;
   if (options.as_nobody) DropToNobody(program, argv);
+  if (options.removed_folder) {
+    argv.insert(argv.begin(), {"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"", program});
+    program = "/bin/sh";
+  }
   return RunWithoutTerminal(program, argv, pipe);
 }
 

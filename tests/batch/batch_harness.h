@@ -26,11 +26,23 @@ struct BatchOptions {
     stdout_file = file;
     return *this;
   }
+  // The current folder is removed just before glimmon starts in it, as
+  // when another shell removed the folder this one stands in.
+  BatchOptions& RemovedFolder(bool yes = true) {
+    removed_folder = yes;
+    return *this;
+  }
+  BatchOptions& FdLimit(int limit) {
+    fd_limit = limit;
+    return *this;
+  }
 
   std::string cwd;                                        // empty: the test's own
   std::vector<std::pair<std::string, std::string>> env;  // set over the test's
   bool as_nobody = false;   // run through setpriv as uid/gid 65534
   std::string stdout_file;  // standard output opened on this file instead of a pipe
+  int fd_limit = 0;         // RLIMIT_NOFILE (soft and hard); 0: inherited
+  bool removed_folder = false;
 };
 
 // `glimmon ARGS...`, with COMSPEC and every GLIMMON_DRIVE_* of the test's

@@ -99,6 +99,42 @@ TEST(BatchFailures, EachIsOneLineAndAStatusThatIsNotZero) {
   }
 }
 
+// A failure in the current folder names it: by its path, or as gone when
+// it was removed while the shell stood in it. A PATH of its own still lists.
+TEST(BatchFailures, TheCurrentFolderIsNamed) {
+  Folders f;
+  const fs::path readonly = f.dir.path() / "readonly", removed = f.dir.path() / "removed";
+  fs::create_directories(readonly);
+  fs::permissions(readonly, fs::perms(0555));
+  const std::string drive = f.drive.string(), gone = "the current folder, which no longer exists";
+  struct Case {
+    std::vector<std::string> args;
+    bool in_removed;  // else as nobody in the read-only folder
+    int status;
+    std::string err, out;
+  } const cases[] = {
+      {{"--report", drive}, false, 1,
+       "glimmon: cannot create GLIMMON.TXT: Permission denied (in " + fs::canonical(readonly).string() + ")\n", ""},
+      {{"--report", "-o", "tree.txt", drive}, false, 1,
+       "glimmon: cannot create tree.txt: Permission denied (in " + fs::canonical(readonly).string() + ")\n", ""},
+      {{"--largest", "1", "."}, true, 1, "glimmon: cannot list . in " + gone + "\n", ""},
+      {{"--report", drive}, true, 1,
+       "glimmon: cannot create GLIMMON.TXT: No such file or directory (in " + gone + ")\n", ""},
+      {{"--largest", "1", drive}, true, 0, "", "100  1  " + drive + "/a\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    fs::create_directories(removed);
+    BatchOptions options(c.in_removed ? removed : readonly);
+    options.AsNobody(!c.in_removed).RemovedFolder(c.in_removed);
+    BatchOutcome run = RunGlimmon(c.args, options);
+    EXPECT_EQ(run.status, c.status) << line;
+    EXPECT_EQ(run.err, c.err) << line;
+    EXPECT_EQ(run.out, c.out) << line;
+  }
+}
+
 // A full standard output is a failure too.
 TEST(BatchFailures, AFullStandardOutput) {
   Folders f;
@@ -166,7 +202,8 @@ TEST(BatchFailures, AFullFileSystemKeepsTheOldReport) {
     std::string line;
   };
   const Case cases[] = {
-      {{"--report", f.drive.string()}, tiny_dir, "glimmon: cannot write GLIMMON.TXT: No space left on device\n"},
+      {{"--report", f.drive.string()}, tiny_dir,
+       "glimmon: cannot write GLIMMON.TXT: No space left on device (in " + fs::canonical(tiny_dir).string() + ")\n"},
       {{"--report", "--utf8", "-o", (tiny_dir / "GLIMMON.TXT").string(), f.drive.string()}, f.work,
        "glimmon: cannot write " + (tiny_dir / "GLIMMON.TXT").string() + ": No space left on device\n"},
   };

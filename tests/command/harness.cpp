@@ -51,7 +51,14 @@ Outcome RunProgram(const std::vector<std::string>& args, const RunOptions& optio
   pipe.fd_limit = options.fd_limit;
   std::string program = GLIMMON_COMMAND_BINARY;
   std::vector<std::string> argv = args;
-  if (options.as_nobody && geteuid() == 0) ::glimmon::testing::DropToNobody(program, argv);
+  if (options.as_nobody && geteuid() == 0) {
+    ::glimmon::testing::DropToNobody(program, argv);
+    // Lowered once the user is nobody: set before the change of user, the
+    // limit would also count that user's other processes, and the program
+    // might not even start.
+    if (options.process_limit > 0)
+      argv.insert(argv.begin() + 3, {"/usr/bin/prlimit", "--nproc=" + std::to_string(options.process_limit), "--"});
+  }
   Outcome run = ::glimmon::testing::RunWithoutTerminal(program, argv, pipe);
   if (run.status == -1) ADD_FAILURE() << "glimmon-command did not finish within a minute";
   return run;

@@ -19,6 +19,7 @@ struct RunOptions {
   std::string stdout_file;  // standard output opened on this file, not captured
   int stdout_flags = 01;    // how it is opened (O_WRONLY)
   int fd_limit = 0;         // RLIMIT_NOFILE (soft and hard) for the child; 0: inherited
+  int process_limit = 0;    // with as_nobody: RLIMIT_NPROC, threads included; 0: inherited
 };
 
 RunOptions WithEnv(const std::string& name, const std::string& value);

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -76,7 +77,7 @@ std::string WithoutFreeLine(std::string listing) {
 }
 
 // 11,111 directories ten wide and four deep, and a chain 80 deep: under a
-// limit of 32 (and of 12) descriptors every one is listed, as without one.
+// limit of 32, 12 or 6 descriptors every one is listed, as without one.
 TEST(CommandLimits, FewDescriptorsStillListEveryDirectory) {
   TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");  // made and removed in a fraction of the time
   std::vector<std::string> level{t.path()};
@@ -98,7 +99,7 @@ TEST(CommandLimits, FewDescriptorsStillListEveryDirectory) {
   Outcome free_run = RunLine("DIR X:\\ /S", t.path());
   ASSERT_EQ(free_run.status, 0) << free_run.err;
   ASSERT_EQ(Headers(free_run.out), 1u + 11110 + 80);
-  for (int limit : {32, 12}) {
+  for (int limit : {32, 12, 6}) {
     RunOptions few;
     few.fd_limit = limit;
     Outcome run = RunLine("DIR X:\\ /S", t.path(), few);
@@ -106,6 +107,62 @@ TEST(CommandLimits, FewDescriptorsStillListEveryDirectory) {
     EXPECT_EQ(run.err, "") << limit;
     EXPECT_EQ(Headers(run.out), 1u + 11110 + 80) << limit;
     EXPECT_EQ(WithoutFreeLine(run.out), WithoutFreeLine(free_run.out)) << limit;
+  }
+}
+
+// Below six descriptors (standard input, output and error, and three to
+// walk with) no listing can be had: one line names the limit, the status
+// says so, and no directory is passed off as unreadable. At three the
+// system's loader cannot even start the program.
+TEST(CommandLimits, TooFewDescriptorsAreNamedInOneLine) {
+  TempDir t;
+  for (const char* d : {"a", "a/b", "a/b/c"}) MakeDir(t / d);
+  MakeFile(t / "a/b/c/file", 1);
+  struct Case {
+    int limit, status;
+    std::string err;
+  } const cases[] = {
+      {3, 127, ""},
+      {4, 6, "The limit of open files, 4, is too low to list the drive\n"},
+      {5, 6, "The limit of open files, 5, is too low to list the drive\n"},
+  };
+  for (const Case& c : cases) {
+    RunOptions few;
+    few.fd_limit = c.limit;
+    for (const std::string line : {"DIR X:\\ /S", "DIR X:\\A\\B", "DIR X:\\*.* /-p /-w /a /-o /s /-b /-l > out.txt"}) {
+      few.cwd = t.path();
+      Outcome run = RunLine(line, t.path(), few);
+      EXPECT_EQ(run.status, c.status) << c.limit << " " << line << run.err;
+      if (!c.err.empty()) {
+        EXPECT_EQ(run.err, c.err) << c.limit << " " << line;
+      }
+      EXPECT_EQ(run.err.find("Cannot read"), std::string::npos) << c.limit << " " << line;
+      EXPECT_EQ(run.out.find("Directory of"), std::string::npos) << c.limit << " " << line;
+    }
+  }
+}
+
+// An ordinary user at the limit of processes gets no thread beside the
+// one listing: the listing is whole all the same, as one thread makes it,
+// also of a directory wide enough to be stat'ed by helpers.
+TEST(CommandLimits, NoThreadToBeHadListsOnTheOneThereIs) {
+  TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");
+  for (int i = 0; i < 50; ++i) MakeFile(t / ("d" + std::to_string(i)), 0), MakeDir(t / ("dir" + std::to_string(i)));
+  MakeDir(t / "wide");
+  for (int i = 0; i < 17000; ++i) MakeFile(t / ("wide/f" + std::to_string(i)), static_cast<uint64_t>(i % 100));
+  ::chmod(t.path().c_str(), 0755);
+  for (const std::string line : {"DIR X:\\ /S /A", "DIR X:\\ /S /O:N"}) {
+    RunOptions one = AsNobody();
+    one.env.emplace_back("GLIMMON_COMMAND_THREADS", "1");
+    RunOptions none = AsNobody();
+    none.process_limit = 1;
+    Outcome single = RunLine(line, t.path(), one);
+    Outcome starved = RunLine(line, t.path(), none);
+    ASSERT_EQ(single.status, 0) << line << single.err;
+    EXPECT_EQ(starved.status, 0) << line << starved.err;
+    EXPECT_EQ(starved.err, "") << line;
+    EXPECT_EQ(WithoutFreeLine(starved.out), WithoutFreeLine(single.out)) << line;
+    EXPECT_NE(single.out.find("F16999"), std::string::npos) << line;
   }
 }
 

@@ -48,6 +48,16 @@ const OddName kOddNames[] = {
     {"caf\xc3\xa9", "caf\x82", "CAF\x90        "},  // é
     {"box\xe2\x94\x80line", "box\xc4line", "BOX_LI~1    "},                      // ─
     {"\xc3\xb1" "and\xc3\xba \xc2\xa3", "\xa4" "and\xa3 \x9c", "\xa5" "ANDU_~1    "},  // ñandú £
+    // A character code page 437 holds is its byte; one that only looks
+    // like it (Greek beta, mu, the summation sign) is "?".
+    {"Stra\xc3\x9f" "e", "Stra\xe1" "e", "STRA_E~1    "},        // ß
+    {"Stra\xce\xb2" "e", "Stra?e", "STRA_E~1    "},             // Greek beta
+    {"5\xc2\xb5s", "5\xe6s", "5_S~1       "},                  // micro sign
+    {"5\xce\xbcs", "5?s", "5_S~1       "},                      // Greek mu
+    {"\xce\xa3x", "\xe4x", "_X~1        "},                    // capital sigma
+    {"\xe2\x88\x91x", "?x", "_X~1        "},                    // n-ary summation
+    {"\xe2\x94\x9c\xe2\x94\x82\xe2\x95\x90", "\xc3\xb3\xcd", "___~1       "},  // ├│═
+    {"\xd0\xb6\xd1\x83\xd0\xba", "???", "___~1       "},       // no character of the page
     {LongName(), LongName(), "LONGNA~1    "},
 };
 

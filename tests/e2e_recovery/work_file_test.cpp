@@ -114,22 +114,35 @@ TEST(WorkFile, APlantedFileOrLinkIsReplacedAndWhatItNamesIsUntouched) {
   }
 }
 
-// An ordinary user in a folder it cannot write: the version probe cannot
-// write the work file, and the user is told that, not that DOS is too old.
-TEST(WorkFile, AFolderThatTakesNoWorkFileIsSaidToBeOne) {
-  TempDir dir;
-  fs::create_directories(dir.path() / "work");
-  ::chmod(dir.path().c_str(), 0755);
-  ::chmod((dir.path() / "work").c_str(), 0755);  // root's: not writable for uid 65534
-  PtyOptions o = GlimmonOnDrive("/", (dir.path() / "work").string());
-  DropToNobody(o.program, o.args);
-  PtyProgram p(o);
-  ASSERT_TRUE(p.WaitForText("The program cannot write its work file GLIMMON.TMP in this folder (error 75)!"))
-      << p.Dump();
-  ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
-  p.Press(NamedKey::kEsc);
-  EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
-  EXPECT_FALSE(p.WaitForText(kTooLow, 0, std::chrono::milliseconds(0))) << p.Dump();
+// A folder that takes no work file: an ordinary user's in a folder it
+// cannot write, and one removed while the shell stood in it. The version
+// probe cannot write the work file, and the user is told that, naming the
+// folder, not that DOS is too old.
+TEST(WorkFile, AFolderThatTakesNoWorkFileIsSaidToBeOneByName) {
+  for (bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "not writable");
+    TempDir dir;
+    const fs::path work = dir.path() / "work";
+    fs::create_directories(work);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(work.c_str(), 0755);  // root's: not writable for uid 65534
+    PtyOptions o = GlimmonOnDrive("/", work.string());
+    std::string where = fs::canonical(work).string();  // as the system names it
+    if (removed) {
+      o.args.insert(o.args.begin(), {"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"", o.program});
+      o.program = "/bin/sh";
+      where = "the current folder, which no longer exists";
+    } else {
+      DropToNobody(o.program, o.args);
+    }
+    PtyProgram p(o);
+    const std::string problem = "The program cannot write its work file GLIMMON.TMP in " + where + " (error 75)!";
+    ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
+    EXPECT_NE(ScreenText(p).find(problem), std::string::npos) << problem << "\n" << p.Dump();
+    p.Press(NamedKey::kEsc);
+    EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
+    EXPECT_FALSE(p.WaitForText(kTooLow, 0, std::chrono::milliseconds(0))) << p.Dump();
+  }
 }
 
 // A full device while the version probe writes: said plainly, and Enter
@@ -141,8 +154,10 @@ TEST(WorkFile, AFullDeviceAtTheVersionProbeIsSaidAndRetried) {
   PtyOptions o = WithInterpreter(
       dir, StandIn(dir, ":", "if [ -e '" + flag.string() + "' ]; then exit 4; fi; printf '\\r\\nTest Version 6.22\\r\\n' > GLIMMON.TMP"));
   PtyProgram p(o);
-  ASSERT_TRUE(p.WaitForText("The disk is full: the program cannot write GLIMMON.TMP (error 61)!")) << p.Dump();
   ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
+  EXPECT_NE(ScreenText(p).find("The disk is full: the program cannot write GLIMMON.TMP in " + fs::canonical(o.cwd).string() + " (error 61)!"),
+            std::string::npos)
+      << p.Dump();
   fs::remove(flag);
   p.Press(NamedKey::kEnter);
   ASSERT_TRUE(p.WaitForText(kDrivePrompt)) << p.Dump();

@@ -38,7 +38,7 @@ TEST(Interpreter, RunsTheCommandLineAsOneArgumentBehindSlashC) {
             "printf '%s|%s|%s' \"$#\" \"$1\" \"$2\" > args.txt\n"
             "cat > stdin.txt\n"       // stdin is /dev/null: nothing, and no wait
             "echo noise >&2\n"        // stderr goes nowhere near the terminal
-            "exit 7\n");              // its own status is no failure
+            "exit 9\n");              // a status glimmon-command never gives is no failure
   chmod((dir.path() / "interp.sh").c_str(), 0755);
   EXPECT_TRUE(RunWith((dir.path() / "interp.sh").string(), "DIR C:\\*.* /s > GLIMMON.TMP").empty());
   EXPECT_EQ(dir.Read("args.txt"), "2|/C|DIR C:\\*.* /s > GLIMMON.TMP");
@@ -74,6 +74,8 @@ TEST(Interpreter, OutcomesOfTheCommandBecomeRunTimeErrors) {
       {"exit 3", {75}},
       {"exit 4", {61}},
       {"exit 5", {57}},
+      {"exit 6", {67}},  // too few open files allowed
+      {"exit 7", {7}},   // out of memory
       {"exit 9", {}},
       {"kill -9 $$", {57}},
       {"kill -TERM $$", {57}},

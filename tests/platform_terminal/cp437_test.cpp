@@ -51,7 +51,25 @@ TEST(Cp437, NamedGlyphsAndMisses) {
   for (const auto& g : glyphs) EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(g.byte))), g.utf8);
   EXPECT_FALSE(UnicodeToCp437(U'€').has_value());
   EXPECT_FALSE(UnicodeToCp437(0x1F600).has_value());
-  EXPECT_EQ(UnicodeToCp437(U'\u03B2'), 0xE1) << "beta is typed as the sharp s";
+}
+
+// Only the character itself maps to its byte; one that merely looks like it
+// has none, so that two different names never come out the same.
+TEST(Cp437, LookAlikesAreNotTheCharacterTheyResemble) {
+  struct {
+    char32_t code_point;
+    int byte;  // -1: none
+  } const cases[] = {
+      {U'\u00DF', 0xE1}, {U'\u03B2', -1},  // sharp s; Greek beta
+      {U'\u00B5', 0xE6}, {U'\u03BC', -1},  // micro sign; Greek mu
+      {U'\u03A3', 0xE4}, {U'\u2211', -1},  // capital sigma; n-ary summation
+      {U'\u03A9', 0xEA}, {U'\u2126', -1},  // capital omega; ohm sign
+      {U'\u2219', 0xF9}, {U'\u00B7', 0xFA}, {U'\u22C5', -1},  // bullet operator, middle dot; dot operator
+  };
+  for (const auto& c : cases) {
+    auto byte = UnicodeToCp437(c.code_point);
+    EXPECT_EQ(byte ? int{*byte} : -1, c.byte) << std::hex << static_cast<uint32_t>(c.code_point);
+  }
 }
 
 }  // namespace

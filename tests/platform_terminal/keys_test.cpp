@@ -47,7 +47,7 @@ const Sequence kSequences[] = {
     {"UTF-8", "\xc3\x87", "\x80"},          // Ç
     {"UTF-8", "\xe2\x95\x90", "\xcd"},      // ═
     {"UTF-8", "\xc2\xa0", "\xff"},          // no-break space
-    {"UTF-8", "\xce\xb2", "\xe1"},          // Greek beta, drawn as ß
+    {"UTF-8", "\xc3\x9f", "\xe1"},          // ß
 };
 
 TEST(KeyDecoding, EachTerminalSequenceIsItsDosKey) {
@@ -112,6 +112,7 @@ TEST(KeyDecoding, EscapesPartialsAndStrangers) {
       {"not in code page 437", "\xe2\x82\xac", false, KeyMatch::kNotThis, "", 3},   // €
       {"a control glyph is not typed", "\xe2\x99\xaa", false, KeyMatch::kNotThis, "", 3},  // ♪ = 13
       {"an emoji", "\xf0\x9f\x98\x80", false, KeyMatch::kNotThis, "", 4},
+      {"Greek beta is not the sharp s", "\xce\xb2", false, KeyMatch::kNotThis, "", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -264,9 +264,11 @@ TEST(StartUpProbes, AFailedReadOfTheProbesAnswerIsReadAgainOnEnter) {
   c.p.keys.Type("q");
   c.p.keys.Do([&] { files.Script(FileCall::kRead, 1, {Fail(EIO)}); });  // VER's lines are read
   EXPECT_EQ(c.Run("\r\r"), -1);
-  std::string window;
-  for (int r = 4; r <= 25; ++r) window += c.p.Row(r) + "\n";
-  EXPECT_NE(window.find("The program cannot write its work file GLIMMON.TMP in this folder (error 57)!"),
+  std::string window;  // the rows as one text: the message wraps
+  for (int r = 4; r <= 25; ++r) window += c.p.Row(r) + std::string(80 - c.p.Row(r).size(), ' ');
+  EXPECT_NE(window.find("The program cannot write its work file GLIMMON.TMP in " +
+                        std::filesystem::canonical(c.p.dir.path()).string() +
+                        " (error 57)!"),
             std::string::npos) << window;
   EXPECT_EQ(c.p.g.DriveSpec, "Q:");
   EXPECT_EQ(window.find(kNotFound), std::string::npos) << window;

@@ -47,6 +47,9 @@ PipeOutcome RunWithoutTerminal(const std::string& program, const std::vector<std
     if (in < 0 || dup2(in, 0) < 0) _exit(126);
     int to = options.stdout_path.empty() ? out[1] : open(options.stdout_path.c_str(), options.stdout_flags, 0644);
     if (to < 0 || dup2(to, 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    // Nothing but the three, as from a shell: what the test runner left
+    // open would count against a limit of open files.
+    close_range(3, ~0U, 0);
     if (options.fd_limit > 0) {
       rlimit limit{static_cast<rlim_t>(options.fd_limit), static_cast<rlim_t>(options.fd_limit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);

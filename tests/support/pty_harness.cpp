@@ -157,6 +157,7 @@ PtyProgram::PtyProgram(PtyOptions options) : options_(std::move(options)) {
       close(null_fd);
     }
     if (err_pipe[1] >= 0 && dup2(err_pipe[1], STDERR_FILENO) < 0) _exit(126);
+    close_range(3, ~0U, 0);  // nothing but the three, as from a shell
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -421,6 +422,18 @@ PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd, cons
   o.unset = {"COMSPEC"};
   o.env = {{"GLIMMON_DRIVE_C", drive}, {"GLIMMON_SOUND", sound}};
   return o;
+}
+
+std::string ScreenText(const PtyProgram& p, int cols) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) {
+    std::string r = p.RowText(row);
+    // Padded by characters, not bytes: a row holds UTF-8.
+    size_t chars = 0;
+    for (unsigned char c : r) chars += (c & 0xC0) != 0x80;
+    text += r + std::string(chars < static_cast<size_t>(cols) ? cols - chars : 0, ' ');
+  }
+  return text;
 }
 
 bool ScanDriveC(PtyProgram& p) {

@@ -132,6 +132,10 @@ class PtyProgram {
   std::string stderr_text_;
 };
 
+// The screen's rows as one text, each padded to the screen's width, so that
+// a message that wraps past the last column reads whole.
+std::string ScreenText(const PtyProgram& p, int cols = 80);
+
 // The real glimmon run in `cwd` with drive C: mapped to `drive` through the
 // bundled interpreter; its sound bound to `sound` (silent by default).
 PtyOptions GlimmonOnDrive(const std::string& drive, const std::string& cwd,
