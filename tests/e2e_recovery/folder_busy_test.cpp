@@ -13,15 +13,13 @@
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace glimmon::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kDrivePrompt = "To proceed, enter the letter of the drive to be evaluated...";
-const char* kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)?";
-const char* kPrompt = "Correct the problem and press Enter to continue, or press ESC to quit...";
 
 // The text window as one text, its rows padded to the full width, so that a
 // message the screen wraps is found whole.
@@ -75,7 +73,7 @@ TEST(FolderBusy, ASecondRunTouchesNothingOfTheFirstsAndEscEndsIt) {
     PtyProgram second(s.Options(another_user));
     ASSERT_TRUE(second.WaitUntil([&] { return Window(second).find(s.Busy()) != std::string::npos; }))
         << second.Dump();
-    ASSERT_TRUE(second.WaitForText(kPrompt)) << second.Dump();
+    ASSERT_TRUE(second.WaitForText(kCorrectPrompt)) << second.Dump();
     second.Press(NamedKey::kEsc);
     EXPECT_EQ(second.WaitForExit(), 0) << second.Dump();
     EXPECT_EQ(s.dir.Read("work/GLIMMON.TMP"), s.half);
@@ -96,7 +94,7 @@ TEST(FolderBusy, EnterProceedsOnceTheFirstRunHasEnded) {
   PtyProgram first(s.Options());
   ASSERT_TRUE(ScanDriveC(first)) << first.Dump();  // at its menu, the folder still held
   PtyProgram second(s.Options());
-  ASSERT_TRUE(second.WaitForText(kPrompt)) << second.Dump();
+  ASSERT_TRUE(second.WaitForText(kCorrectPrompt)) << second.Dump();
   EXPECT_NE(Window(second).find(s.Busy()), std::string::npos) << second.Dump();
   first.Type("q\r");
   EXPECT_EQ(first.WaitForExit(), 0) << first.Dump();

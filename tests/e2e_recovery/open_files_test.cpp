@@ -9,13 +9,13 @@
 
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace glimmon::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kPrompt = "Correct the problem and press Enter to continue, or press ESC to quit...";
 
 TEST(OpenFiles, UnderALowLimitTheTreeIsWholeOrTheLimitIsNamed) {
   TempDir dir;
@@ -48,7 +48,7 @@ TEST(OpenFiles, UnderALowLimitTheTreeIsWholeOrTheLimitIsNamed) {
       EXPECT_NE(dir.Read(work + "/GLIMMON.TXT").find("It lists 16 directories."), std::string::npos);
       continue;
     }
-    ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
+    ASSERT_TRUE(p.WaitForText(kCorrectPrompt)) << p.Dump();
     EXPECT_NE(ScreenText(p).find(c.problem), std::string::npos) << p.Dump();
     p.Type("\x1b");  // ends the program
     EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();

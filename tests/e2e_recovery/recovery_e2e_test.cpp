@@ -8,6 +8,7 @@
 
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace glimmon::testing {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* kMissing = "The program cannot find COMMAND.COM!";
-const char* kPrompt = "Correct the problem and press Enter to continue, or press ESC to quit...";
 
 void WriteScript(const fs::path& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -40,7 +40,7 @@ TEST(RecoveryInTheTerminal, AMissingInterpreterIsRetriedAfterEnter) {
   fs::path comspec = dir.path() / "interp.sh";
   PtyProgram p(Options(dir, comspec));
   ASSERT_TRUE(p.WaitForText(kMissing)) << p.Dump();
-  ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
+  ASSERT_TRUE(p.WaitForText(kCorrectPrompt)) << p.Dump();
   EXPECT_EQ(p.Foreground(17, 1), 15) << p.Dump();  // the message in bright white
   // The user puts the interpreter in place and presses Enter.
   WriteScript(comspec, "printf '\\r\\nTest Version 6.22\\r\\n\\r\\n' > GLIMMON.TMP\n");
@@ -55,7 +55,7 @@ TEST(RecoveryInTheTerminal, EscAtThePromptEndsWithStatusZeroAndKeepsTheWorkFile)
   TempDir dir;
   dir.Write("GLIMMON.TMP", "left from an earlier run\r\n");
   PtyProgram p(Options(dir, dir.path() / "missing.sh"));
-  ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
+  ASSERT_TRUE(p.WaitForText(kCorrectPrompt)) << p.Dump();
   p.Type("x");  // other keys do nothing, nor do Ctrl+\, Ctrl+Z and Alt+x
   p.Press(NamedKey::kUp);
   p.Type("\x1c\x1a");
@@ -63,7 +63,7 @@ TEST(RecoveryInTheTerminal, EscAtThePromptEndsWithStatusZeroAndKeepsTheWorkFile)
   // Enter as a marker: the retry fails again and asks again below, which
   // shows that the program read all those keys and is still asking.
   p.Press(NamedKey::kEnter);
-  ASSERT_TRUE(p.WaitUntil([&] { return RowsReading(p, kPrompt) == 2 && RowsReading(p, kMissing) == 2; }))
+  ASSERT_TRUE(p.WaitUntil([&] { return RowsReading(p, kCorrectPrompt) == 2 && RowsReading(p, kMissing) == 2; }))
       << p.Dump();
   p.Press(NamedKey::kEsc);
   EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();

@@ -15,6 +15,7 @@
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/tiny_fs.h"
 
 namespace glimmon::testing {
@@ -22,9 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kDrivePrompt = "To proceed, enter the letter of the drive to be evaluated...";
 const char* kFinished = "Finished!";
-const char* kPrompt = "Correct the problem and press Enter to continue, or press ESC to quit...";
 const char* kTooLow = "This program requires MS-DOS Version 5.00 or higher.";
 
 fs::path StandIn(const TempDir& dir, const std::string& listing, const std::string& version = "") {
@@ -137,7 +136,7 @@ TEST(WorkFile, AFolderThatTakesNoWorkFileIsSaidToBeOneByName) {
     }
     PtyProgram p(o);
     const std::string problem = "The program cannot write its work file GLIMMON.TMP in " + where + " (error 75)!";
-    ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
+    ASSERT_TRUE(p.WaitForText(kCorrectPrompt)) << p.Dump();
     EXPECT_NE(ScreenText(p).find(problem), std::string::npos) << problem << "\n" << p.Dump();
     p.Press(NamedKey::kEsc);
     EXPECT_EQ(p.WaitForExit(), 0) << p.Dump();
@@ -154,7 +153,7 @@ TEST(WorkFile, AFullDeviceAtTheVersionProbeIsSaidAndRetried) {
   PtyOptions o = WithInterpreter(
       dir, StandIn(dir, ":", "if [ -e '" + flag.string() + "' ]; then exit 4; fi; printf '\\r\\nTest Version 6.22\\r\\n' > GLIMMON.TMP"));
   PtyProgram p(o);
-  ASSERT_TRUE(p.WaitForText(kPrompt)) << p.Dump();
+  ASSERT_TRUE(p.WaitForText(kCorrectPrompt)) << p.Dump();
   EXPECT_NE(ScreenText(p).find("The disk is full: the program cannot write GLIMMON.TMP in " + fs::canonical(o.cwd).string() + " (error 61)!"),
             std::string::npos)
       << p.Dump();

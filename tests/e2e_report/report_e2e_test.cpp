@@ -14,14 +14,13 @@
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace glimmon::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kDrivePrompt = "To proceed, enter the letter of the drive";
-const char* kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)?";
 
 std::string Right(const std::string& text, size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;

@@ -11,14 +11,13 @@
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace glimmon::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kDrivePrompt = "To proceed, enter the letter of the drive to be evaluated...";
-const char* kMenuPrompt = "Print it to Screen or Printer, or Quit (S,P, or Q)?";
 const char* kNote = "NOTE: `Reading directories' can take more than a minute on a large hard disk.";
 const char* kListingCommand = "/C DIR C:\\*.* /-p /-w /a /-o /s /-b /-l > GLIMMON.TMP";
 constexpr int kDirectories = 1234;
