@@ -15,12 +15,15 @@ namespace {
 constexpr size_t kChunk = 1 << 16;
 }  // namespace
 
-bool GrowingFile::Open() {
+bool GrowingFile::Open(bool last) {
   if (fd_.IsOpen()) return true;
   if (refused_) return false;
   Fd fd(::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.IsOpen()) {
     if (errno == ENOENT) return false;  // not written yet
+    // At a low limit of open files the descriptors that start the command
+    // may still be open; once it has ended they are not.
+    if (errno == EMFILE && !last) return false;
     refused_ = true;
     RaiseErrno("open " + name_);
   }
@@ -52,9 +55,11 @@ void GrowingFile::Split(const LineSink& sink, bool rest) {
   }
 }
 
-void GrowingFile::ReadLines(const LineSink& sink) {
+void GrowingFile::ReadLines(const LineSink& sink) { Read(sink, false); }
+
+void GrowingFile::Read(const LineSink& sink, bool last) {
   Step([&] {
-    if (!Open()) return;
+    if (!Open(last)) return;
     for (;;) {
       size_t had = pending_.size();
       pending_.resize(had + kChunk);
@@ -70,7 +75,7 @@ void GrowingFile::ReadLines(const LineSink& sink) {
 }
 
 void GrowingFile::ReadRest(const LineSink& sink) {
-  ReadLines(sink);
+  Read(sink, true);
   Split(sink, true);
 }
 

@@ -25,7 +25,10 @@ class GrowingFile {
   void Restart();
 
  private:
-  bool Open();
+  // False while there is nothing to open yet; `last` once the writer has
+  // ended, when the file must open now or never.
+  bool Open(bool last);
+  void Read(const LineSink& sink, bool last);
   void Split(const LineSink& sink, bool rest);
 
   std::string name_;
