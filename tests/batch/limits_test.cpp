@@ -7,6 +7,7 @@
 
 #include "tests/batch/batch_harness.h"
 #include "tests/support/inprocess.h"
+#include "tests/support/sanitizers.h"
 
 namespace glimmon::testing {
 namespace {
@@ -43,6 +44,7 @@ TEST(BatchLimits, AReportIsWholeOrTheLimitIsNamed) {
       {12, ""},
   };
   for (const Case& c : cases) {
+    if (kSanitized && c.limit < kSanitizerFdRoom) continue;
     SCOPED_TRACE(c.limit);
     const fs::path work = dir.path() / std::to_string(c.limit);
     fs::create_directories(work);

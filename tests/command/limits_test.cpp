@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/command/harness.h"
+#include "tests/support/sanitizers.h"
 
 namespace glimmon::command::testing {
 namespace {
@@ -146,6 +147,7 @@ TEST(CommandLimits, TooFewDescriptorsAreNamedInOneLine) {
 // one listing: the listing is whole all the same, as one thread makes it,
 // also of a directory wide enough to be stat'ed by helpers.
 TEST(CommandLimits, NoThreadToBeHadListsOnTheOneThereIs) {
+  if (glimmon::testing::kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs threads of its own";
   TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");
   for (int i = 0; i < 50; ++i) MakeFile(t / ("d" + std::to_string(i)), 0), MakeDir(t / ("dir" + std::to_string(i)));
   MakeDir(t / "wide");

@@ -9,6 +9,7 @@
 
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/screen_texts.h"
 
 namespace glimmon::testing {
@@ -33,6 +34,7 @@ TEST(OpenFiles, UnderALowLimitTheTreeIsWholeOrTheLimitIsNamed) {
       {12, ""},
   };
   for (const Case& c : cases) {
+    if (kSanitized && c.limit < kSanitizerFdRoom) continue;
     SCOPED_TRACE(c.limit);
     const std::string work = "work" + std::to_string(c.limit);
     dir.Write(work + "/GLIMMON.TXT", "an earlier report\r\n");
