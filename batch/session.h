@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "flow/console_progress.h"
 #include "model/glimmon.h"
 
 namespace glimmon::batch {
@@ -85,7 +86,8 @@ class Session {
   Printer printer_;
   SilentSpeaker speaker_;
   Machine machine_{console_, interpreter_, clock_, printer_, speaker_};
-  Glimmon g_{machine_};
+  ConsoleProgress progress_{console_};
+  Glimmon g_{machine_, progress_};
   int failures_ = 0;
   bool parse_failed_ = false;
   std::string last_;  // the last failure line, so a repeat is not written twice

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/progress.h"
 #include "platform/machine.h"
 
 namespace glimmon {
@@ -24,8 +25,9 @@ enum class ListingFault {
 };
 
 struct Glimmon {
-  explicit Glimmon(Machine& machine) : m(machine) {}
+  Glimmon(Machine& machine, Progress& progress) : m(machine), progress(progress) {}
   Machine& m;
+  Progress& progress;  // the front-end the stages tell how they are getting on
 
   TextTable BranchTable;       // row 0 the drive, rows 1.. the directories
   std::vector<int> Depths;     // by row, a directory's depth (the root's 0); see branch::Depth
