@@ -1,4 +1,5 @@
-// Program-wide state shared by the stages, and the machine they run on.
+// Program-wide state shared by the stages, the machine they run on and the
+// front-end they tell their progress.
 // Stages are operations on this state; they take no other arguments.
 #pragma once
 #include <cstdint>
