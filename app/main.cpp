@@ -8,6 +8,7 @@
 #include "app/main_sequence.h"
 #include "app/options.h"
 #include "batch/batch.h"
+#include "flow/console_progress.h"
 #include "model/glimmon.h"
 #include "platform/cleanup.h"
 #include "platform/drive_binding.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   printer.NeverInto(kReportFile);
   auto speaker = OpenSpeaker(*terminal);
   Machine machine{console, interpreter, clock, printer, *speaker};
-  Glimmon g(machine);
+  ConsoleProgress progress(console);
+  Glimmon g(machine, progress);
   int status = 0;
   std::string fatal;
   try {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "flow/flow.h"
+#include "flow/progress_rows.h"
 #include "flow/stages.h"
 #include "codepage/cp437.h"
 #include "fd/fd.h"
@@ -18,13 +19,6 @@ class NoPrinterPort : public PrinterPort {
  public:
   void Send(std::string_view) override { Raise(kDeviceUnavailable, "no printer in a run without a terminal"); }
 };
-
-std::string Trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // "create X: reason" reads "cannot create X: reason".
 std::string Readable(std::string detail) {
@@ -62,14 +56,41 @@ void Stderr::Line(std::string_view text) {
   Put("glimmon: " + std::string(text) + "\n");
 }
 
-void ProgressDisplay::Show(const Screen& screen, bool urgent) {
-  if (!err_.IsTerminal() || screen.Version() == version_) return;
+// The rows as the console composes them, without its indent and trailing blank.
+void StderrProgress::ListingStarted() {
+  listed_ = std::string(progress_row::kReading) + " ";
+  Show(listed_, false);
+}
+
+void StderrProgress::DirectoriesListed(int64_t count) {
+  listed_ = std::string(progress_row::kReading) + " " + NumberItem(count);
+  Show(listed_, true);
+}
+
+void StderrProgress::ListingWhole(int64_t unread) {
+  if (unread == 0) return;
+  listed_ += " " + progress_row::Unread(unread);
+  Show(listed_, false);
+}
+
+void StderrProgress::BranchesBuilt(int64_t count) {
+  std::string number = count > 0 ? NumberItem(count) : "";
+  Show(std::string(progress_row::kCounting) + number, false);
+  Show(std::string(progress_row::kBuilding) + number, false);
+}
+
+void StderrProgress::RefiningTree() { Show(std::string(progress_row::kRefining), false); }
+void StderrProgress::WritingReport() { Show(progress_row::Writing(), false); }
+
+// A new count comes at the listing watch's pace and is shown at once; the
+// other rows come in bursts, and one shown less than a period after the
+// last is passed over.
+void StderrProgress::Show(std::string row, bool urgent) {
+  if (!err_.IsTerminal()) return;
   auto now = std::chrono::steady_clock::now();
   if (!urgent && now < next_) return;
-  version_ = screen.Version();
-  std::string row = Trimmed(Cp437ToUtf8(screen.RowText(screen.Row())));
-  if (row.empty()) return;  // between two progress lines
   next_ = now + kProgressPeriod;
+  while (!row.empty() && row.back() == ' ') row.pop_back();
   err_.Progress(row);
 }
 

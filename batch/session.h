@@ -1,6 +1,6 @@
 // The machine of a run without a terminal: the stages draw on a screen
-// model that nobody sees, the progress row is mirrored on standard error
-// when that is a terminal, there are no keys, no printer and no sound, and
+// model that nobody sees, their progress is told to standard error (shown
+// when that is a terminal), there are no keys, no printer and no sound, and
 // every failure is one line on standard error and then skipped, so the run
 // goes on to its end and says whether its result is complete.
 #pragma once
@@ -30,17 +30,36 @@ class Stderr {
   size_t shown_ = 0;  // width of the progress text on the terminal
 };
 
-// Mirrors the row the cursor is on (the stage's progress line, such as
-// "Counting branches: 1234") a few times a second.
-class ProgressDisplay : public Display {
+// The stages' progress as one line on standard error, the row the console
+// would show (such as "Counting branches: 1234"): every new count of
+// directories listed, anything else only a few times a second. The ends
+// are left to the failure lines and to the exit status.
+class StderrProgress : public Progress {
  public:
-  explicit ProgressDisplay(Stderr& err) : err_(err) {}
-  void Show(const Screen& screen, bool urgent) override;
+  explicit StderrProgress(Stderr& err) : err_(err) {}
+
+  void ListingStarted() override;
+  void DirectoriesListed(int64_t count) override;
+  void ListingWhole(int64_t unread) override;
+  void ListingNotComplete(const std::string&) override {}
+  void BranchesBuilt(int64_t count) override;
+  void RefiningTree() override;
+  void WritingReport() override;
+  void ReportWritten() override {}
+  void ReportNotWritten(const std::string&) override {}
 
  private:
+  void Show(std::string row, bool urgent);
+
   Stderr& err_;
-  uint64_t version_ = 0;
+  std::string listed_;  // the row of the listing: the label, its count, what could not be read
   std::chrono::steady_clock::time_point next_{};
+};
+
+// The screen model is drawn nowhere.
+class Unseen : public Display {
+ public:
+  void Show(const Screen&, bool) override {}
 };
 
 class NoKeys : public KeySource {
@@ -77,7 +96,8 @@ class Session {
 
   Stderr& err_;
   std::string what_, root_;
-  ProgressDisplay display_{err_};
+  Unseen display_;
+  StderrProgress progress_{err_};
   NoKeys keys_;
   Console console_{display_, keys_};
   Interpreter interpreter_;
@@ -85,7 +105,7 @@ class Session {
   Printer printer_;
   SilentSpeaker speaker_;
   Machine machine_{console_, interpreter_, clock_, printer_, speaker_};
-  Glimmon g_{machine_};
+  Glimmon g_{machine_, progress_};
   int failures_ = 0;
   bool parse_failed_ = false;
   std::string last_;  // the last failure line, so a repeat is not written twice

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/console_progress.h"
 #include "model/glimmon.h"
 #include "platform/machine.h"
 #include "model/branch_table.h"
@@ -162,7 +163,8 @@ int main(int argc, char** argv) {
   Printer printer(OpenPrinterPort(scratch + "/printer.out"));
   RecordingSpeaker speaker;
   Machine machine{console, interpreter, clock, printer, speaker};
-  Glimmon g(machine);
+  ConsoleProgress progress(console);
+  Glimmon g(machine, progress);
   g.DriveSpec = "C:";
   g.BranchTable.Create(1, 1);
   int failures = 0;

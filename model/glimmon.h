@@ -1,10 +1,12 @@
-// Program-wide state shared by the stages, and the machine they run on.
+// Program-wide state shared by the stages, the machine they run on and the
+// front-end they tell their progress.
 // Stages are operations on this state; they take no other arguments.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "model/progress.h"
 #include "platform/machine.h"
 
 namespace glimmon {
@@ -24,8 +26,9 @@ enum class ListingFault {
 };
 
 struct Glimmon {
-  explicit Glimmon(Machine& machine) : m(machine) {}
+  Glimmon(Machine& machine, Progress& progress) : m(machine), progress(progress) {}
   Machine& m;
+  Progress& progress;  // the front-end the stages tell how they are getting on
 
   TextTable BranchTable;       // row 0 the drive, rows 1.. the directories
   std::vector<int> Depths;     // by row, a directory's depth (the root's 0); see branch::Depth

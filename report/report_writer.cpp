@@ -91,11 +91,9 @@ int WriteSeparator(TextWriter& report) {
 
 void WriteReport(Glimmon& g) {
   StageScope scope(stage::kReportWriter);
-  Console& con = g.m.console;
   TextTable& table = g.BranchTable;
 
-  con.LineEnd();
-  con.Text(std::string("       Writing ") + kReportFile);
+  g.progress.WritingReport();
   TextWriter report(kReportFile);
   g.ReportLines = 0;
   auto write = [&](const std::string& line) {
@@ -146,20 +144,12 @@ void WriteReport(Glimmon& g) {
   g.ReportWritten = report.Written();
   g.ReportFile = report.Identity();
 
-  con.LineEnd();
   if (!g.ReportWritten) {
-    // The failure has been reported once; the user must not take an
-    // earlier run's file for this tree.
-    con.Colour(15);
-    con.Line(std::string("The report ") + kReportFile + " was not written: " + report.Failure() + ".");
-    con.Line(std::string("Any earlier ") + kReportFile + " was left as it was.");
-    con.Colour(7);
+    // The failure has been reported once; now the end says it in words.
+    g.progress.ReportNotWritten(report.Failure());
     return;
   }
-  con.Line();
-  con.Colour(15);
-  con.Line("Finished!");
-  con.Colour(7);
+  g.progress.ReportWritten();
   PlayCue(g, 1);
 }
 

@@ -15,11 +15,11 @@ namespace {
 constexpr std::string_view kUnreadMark = "Cannot read directory ";
 
 // Follows the work file while the interpreter writes it: its lines go
-// through the building pass at once, and the row shows the directories
-// listed so far behind "Reading directories".
+// through the building pass at once, and the front-end is told the
+// directories listed so far.
 class ListingWatch : public CommandWatch {
  public:
-  explicit ListingWatch(Glimmon& g) : g_(g), row_(g.m.console.Row()), col_(g.m.console.Col()) {}
+  explicit ListingWatch(Glimmon& g) : g_(g) {}
 
   void Started() override {
     g_.ListingFlaw = ListingFault::kNone;
@@ -62,14 +62,10 @@ class ListingWatch : public CommandWatch {
   void Show(int64_t count) {
     if (count == shown_) return;
     shown_ = count;
-    Console& con = g_.m.console;
-    con.Locate(row_, col_);
-    con.Text(NumberItem(count));
-    con.Flush();  // while the command runs nothing else brings it to the terminal
+    g_.progress.DirectoriesListed(count);
   }
 
   Glimmon& g_;
-  int row_, col_;
   int64_t shown_ = -1;
   GrowingFile file_{kWorkFile};
   std::optional<ListingBuilder> builder_;
@@ -93,14 +89,7 @@ std::string ListingFaultText(ListingFault fault, const std::string& listed) {
 
 void CaptureListing(Glimmon& g) {
   StageScope scope(stage::kListingCapture);
-  Console& con = g.m.console;
-  con.Clear();
-  con.Line();
-  con.Colour(15);
-  con.Line("NOTE: `Reading directories' can take more than a minute on a large hard disk.");
-  con.Colour(7);
-  con.Line();
-  con.Text("       Reading directories ");
+  g.progress.ListingStarted();
   // Every directory of the drive from its root, one entry a line, unsorted,
   // hidden and system files included, in the full format with headers and
   // summaries, names as they are.
@@ -111,17 +100,10 @@ void CaptureListing(Glimmon& g) {
   if (g.ListingIncomplete) {
     // The failure has been reported; what it left is not parsed.
     g.DirectoryCount = 0;
-    con.LineEnd();
-    con.Colour(15);
-    con.Line("The listing of " + g.DriveSpec + " did not complete, so no report was written.");
-    con.Colour(7);
+    g.progress.ListingNotComplete(g.DriveSpec);
     return;
   }
-  if (g.UnreadDirectories > 0) {
-    con.Colour(15);
-    con.Text(" (" + std::to_string(g.UnreadDirectories) + " could not be read)");
-    con.Colour(7);
-  }
+  g.progress.ListingWhole(g.UnreadDirectories);
 }
 
 }  // namespace glimmon

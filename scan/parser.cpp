@@ -64,18 +64,6 @@ int BuildBranches(Glimmon& g) {
   return builder.Deepest();
 }
 
-// The rows the listing capture built while the listing was written: the
-// two progress displays show their final counts at once.
-void ShowBuiltBranches(Glimmon& g) {
-  Console& con = g.m.console;
-  con.Line();
-  con.Text("       Counting branches:");
-  if (g.DirectoryCount > 0) con.Text(NumberItem(g.DirectoryCount));
-  con.LineEnd();
-  con.Text("       Building the tree:");
-  if (g.DirectoryCount > 0) con.Text(NumberItem(g.DirectoryCount));
-}
-
 }  // namespace
 
 void ParseListing(Glimmon& g) {
@@ -89,7 +77,7 @@ void ParseListing(Glimmon& g) {
   // The tree passes find the deepest level themselves from the depths.
   int deepest = 0;
   if (g.ListingRead) {
-    ShowBuiltBranches(g);
+    g.progress.BranchesBuilt(g.DirectoryCount);  // the rows the capture built
   } else {
     CountBranches(g);
     if (!branch::CreateTable(g, g.DirectoryCount)) {
@@ -101,8 +89,7 @@ void ParseListing(Glimmon& g) {
     }
     deepest = BuildBranches(g);
   }
-  g.m.console.LineEnd();
-  g.m.console.Text("       Refining the tree...");
+  g.progress.RefiningTree();
   DeleteFile(kWorkFile);
   RefineTree(g, deepest);
 }

@@ -93,7 +93,8 @@ TEST(PlayCue, TheWavBindingRecordsTheCuesExactly) {
   FixedClock clock("01-01-2000", "00:00:00");
   Printer printer(OpenPrinterPort((dir.path() / "p").string()));
   Machine m{console, interpreter, clock, printer, *speaker};
-  Glimmon g(m);
+  ConsoleProgress progress(console);
+  Glimmon g(m, progress);
 
   auto start = std::chrono::steady_clock::now();
   PlayCue(g, 1);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "flow/console_progress.h"
 #include "flow/flow.h"
 #include "model/glimmon.h"
 
@@ -115,7 +116,8 @@ class InProcess {
   Printer printer;
   RecordingSpeaker speaker;
   Machine machine{console, interpreter, clock, printer, speaker};
-  Glimmon g{machine};
+  ConsoleProgress progress{console};
+  Glimmon g{machine, progress};
 };
 
 }  // namespace glimmon::testing
