@@ -15,9 +15,9 @@ std::string Indented(std::string_view label) { return std::string(kIndent) + std
 void ConsoleProgress::ListingStarted() {
   con_.Clear();
   con_.Line();
-  con_.Colour(15);
+  con_.Colour(colour::kBrightWhite);
   con_.Line("NOTE: `Reading directories' can take more than a minute on a large hard disk.");
-  con_.Colour(7);
+  con_.Colour(colour::kWhite);
   con_.Line();
   con_.Text(Indented(progress_row::kReading) + " ");
   row_ = con_.Row();
@@ -32,16 +32,16 @@ void ConsoleProgress::DirectoriesListed(int64_t count) {
 
 void ConsoleProgress::ListingWhole(int64_t unread) {
   if (unread == 0) return;
-  con_.Colour(15);
+  con_.Colour(colour::kBrightWhite);
   con_.Text(" " + progress_row::Unread(unread));
-  con_.Colour(7);
+  con_.Colour(colour::kWhite);
 }
 
 void ConsoleProgress::ListingNotComplete(const std::string& drive) {
   con_.LineEnd();
-  con_.Colour(15);
+  con_.Colour(colour::kBrightWhite);
   con_.Line("The listing of " + drive + " did not complete, so no report was written.");
-  con_.Colour(7);
+  con_.Colour(colour::kWhite);
 }
 
 // The table was built while the listing was written: both rows show their
@@ -68,18 +68,18 @@ void ConsoleProgress::WritingReport() {
 void ConsoleProgress::ReportWritten() {
   con_.LineEnd();
   con_.Line();
-  con_.Colour(15);
+  con_.Colour(colour::kBrightWhite);
   con_.Line("Finished!");
-  con_.Colour(7);
+  con_.Colour(colour::kWhite);
 }
 
 // The user must not take an earlier run's file for this tree.
 void ConsoleProgress::ReportNotWritten(const std::string& failure) {
   con_.LineEnd();
-  con_.Colour(15);
+  con_.Colour(colour::kBrightWhite);
   con_.Line(std::string("The report ") + kReportFile + " was not written: " + failure + ".");
   con_.Line(std::string("Any earlier ") + kReportFile + " was left as it was.");
-  con_.Colour(7);
+  con_.Colour(colour::kWhite);
 }
 
 }  // namespace glimmon

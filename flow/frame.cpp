@@ -11,14 +11,14 @@ void DrawScreenFrame(Glimmon& g) {
   Console& con = g.m.console;
   const std::string rule(79, glyph::kDoubleLine);
   con.Clear();
-  con.Colour(2);
+  con.Colour(colour::kGreen);
   con.Line(rule);
-  con.Colour(14);
+  con.Colour(colour::kYellow);
   con.Line((kProgramName + std::string(10, ' ')).substr(0, 10) + std::string(contact::kFrameNotice));
-  con.Colour(2);
+  con.Colour(colour::kGreen);
   con.Line(rule);
   con.Window(4, 25);
-  con.Colour(7);
+  con.Colour(colour::kWhite);
   con.Clear();
 }
 

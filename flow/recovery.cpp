@@ -32,9 +32,9 @@ void ProblemPrompt(Glimmon& g, const std::string& message, Gap gap = Gap::kBlank
   Console& con = g.m.console;
   con.LineEnd();
   if (gap == Gap::kBlankLine) con.Line();
-  con.Colour(15);
+  con.Colour(colour::kBrightWhite);
   con.Line(message);
-  con.Colour(7);
+  con.Colour(colour::kWhite);
   con.Line();
   con.Line(kCorrectPrompt);
   KeyLoop(g);

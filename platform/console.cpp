@@ -3,7 +3,12 @@
 #include <chrono>
 #include <vector>
 
+#include "codepage/glyphs.h"
+
 namespace glimmon {
+namespace {
+constexpr unsigned char kDelete = 127;  // what many terminals send for Backspace
+}  // namespace
 
 void Console::Colour(int fg) { screen_.SetColour(fg); }
 void Console::Colour(int fg, int bg) { screen_.SetColour(fg, bg); }
@@ -55,10 +60,10 @@ std::string Console::LineInput(std::string_view prompt) {
     if (key.empty()) continue;
     unsigned char c = static_cast<unsigned char>(key[0]);
     if (c == 0) continue;  // extended keys do nothing here
-    if (c == 13) break;
-    if (c == 8 || c == 127) {
+    if (c == control::kCarriageReturn) break;  // Enter
+    if (c == control::kBackspace || c == kDelete) {
       if (!typed.empty()) erase_last();
-    } else if (c == 27) {
+    } else if (c == control::kEsc) {
       while (!typed.empty()) erase_last();
     } else if (c >= 32 && typed.size() < kMaxLength) {
       typed.push_back(static_cast<char>(c));

@@ -9,10 +9,20 @@
 
 namespace glimmon {
 
+// The PC text colours the program draws with (foreground 0-15, background 0-7).
+namespace colour {
+inline constexpr int kBlack = 0;
+inline constexpr int kGreen = 2;        // the frame's rules
+inline constexpr int kCyan = 3;         // the viewer's key-help bar
+inline constexpr int kWhite = 7;        // ordinary text
+inline constexpr int kYellow = 14;      // the frame's title line
+inline constexpr int kBrightWhite = 15; // emphasis and warnings
+}  // namespace colour
+
 struct Cell {
   uint8_t ch = ' ';  // code page 437 byte
-  uint8_t fg = 7;    // 0-15
-  uint8_t bg = 0;    // 0-7
+  uint8_t fg = colour::kWhite;
+  uint8_t bg = colour::kBlack;
   bool operator==(const Cell&) const = default;
 };
 

@@ -26,11 +26,11 @@ void WidthWarning(Glimmon& g) {
   Console& con = g.m.console;
   con.Clear();
   con.Line();
-  con.Colour(15);
+  con.Colour(colour::kBrightWhite);
   con.Line("WARNING!  This tree is" + NumberText(ReportWidth(g)) + " columns wide" +
            " - too wide for the screen. Sorry.");
   PlayCue(g, 1);
-  con.Colour(7);
+  con.Colour(colour::kWhite);
   con.Line();
   con.LineInput("Press Enter to continue...");  // whatever is typed is ignored
 }

@@ -65,14 +65,14 @@ std::string ShowMenu(Glimmon& g) {
   con.Clear();
   con.Line();
   if (margin + width > 79) {
-    con.Colour(15);
+    con.Colour(colour::kBrightWhite);
     con.Text("WARNING!  ");
     con.Text("This tree is");
     con.Text(NumberItem(margin + width));
     con.Text("columns wide");
     con.Line(" - be sure your printer can handle it.");
     PlayCue(g, 1);
-    con.Colour(7);
+    con.Colour(colour::kWhite);
     con.Line();
     int row = con.Row();
     con.LineInput("Press Enter to continue...");
@@ -89,9 +89,9 @@ std::string ShowMenu(Glimmon& g) {
   con.Line("Prepare the printer for printing, then enter:");
   con.Line();
   for (const CommandLine& command : kCommands) {
-    con.Colour(15);
+    con.Colour(colour::kBrightWhite);
     con.Text(command.name);
-    con.Colour(7);
+    con.Colour(colour::kWhite);
     con.Line(command.description);
   }
   con.Line();
@@ -183,9 +183,9 @@ void PrintMenu(Glimmon& g) {
     if (command == "G" || command == "A") {
       if (PrintReport(g, margin_text, command == "A")) {
         con.Line();
-        con.Colour(14);
+        con.Colour(colour::kYellow);
         con.Text("Printing has been killed!  ");
-        con.Colour(7);
+        con.Colour(colour::kWhite);
         con.Line("The printer will stop when its buffer has emptied.");
         con.Line();
         con.LineInput("Press Enter to continue... ");

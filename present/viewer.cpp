@@ -88,11 +88,11 @@ void ViewReport(Glimmon& g) {
   View v;
   con.WholeScreen();
   con.Clear();
-  con.Colour(0, 3);
+  con.Colour(colour::kBlack, colour::kCyan);
   std::string bar = g.DirectoryCount > kShortBarCount ? kLongBar : kShortBar;
   bar.resize(kBarWidth, ' ');
   con.Line(bar);
-  con.Colour(7, 0);
+  con.Colour(colour::kWhite, colour::kBlack);
   con.Window(2, 25);
   con.Clear();
   con.Line();

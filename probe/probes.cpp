@@ -74,14 +74,14 @@ void AskForDrive(Glimmon& g, int start_row, double version, const std::string& v
     con.Locate(start_row, 1);
     PlayCue(g, 1);
     if (version < 5) Refuse(g, version_text);
-    con.Colour(15);
+    con.Colour(colour::kBrightWhite);
     con.Line(std::string("To Quit ") + kProgramName + " now, press the Enter key.");
     con.Line();
     int prompt_row = con.Row();
     con.Line(std::string(79, ' '));  // blanks an earlier prompt and answer
     con.Locate(prompt_row, 1);
     g.DriveSpec = con.LineInput("To proceed, enter the letter of the drive to be evaluated... ");
-    con.Colour(7);
+    con.Colour(colour::kWhite);
     std::string& answer = g.DriveSpec;
     if (answer.size() == 2 && answer[1] == ':') answer.resize(1);
     answer = AsciiUpper(answer);
