@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "dirlisting/reader.h"
 #include "model/branch_table.h"
-#include "scan/listing.h"
 
 namespace glimmon {
 
-using listing::Kind;
+using dirlisting::Kind;
 
 ListingBuilder::ListingBuilder(Glimmon& g, Table table) : g_(g), table_(table) {
   if (table_ == Table::kGrowing) {
@@ -21,9 +21,9 @@ ListingBuilder::ListingBuilder(Glimmon& g, Table table) : g_(g), table_(table) {
 
 void ListingBuilder::OpenRow(std::string_view header) {
   directory_files_ = 0;
-  depth_ = listing::Backslashes(header);
+  depth_ = dirlisting::Backslashes(header);
   deepest_ = std::max(deepest_, depth_);
-  if (depth_ >= 1) g_.BranchTable.Set(row_, branch::kName, listing::BranchName(header));
+  if (depth_ >= 1) g_.BranchTable.Set(row_, branch::kName, dirlisting::BranchName(header));
   if (row_ == 1) {  // the root: depth 0, named after the drive
     depth_ = 0;
     g_.BranchTable.Set(row_, branch::kName, g_.DriveSpec + "\\");
@@ -34,9 +34,9 @@ void ListingBuilder::OpenRow(std::string_view header) {
 // Only right after the grand total do the closing lines cost a look.
 void ListingBuilder::FollowClosingSummary(std::string_view line, bool grand_total) {
   if (closing_ == kClosingLines && line.find_first_not_of(' ') == std::string_view::npos) return;
-  if (closing_ == 1 && listing::IsSummary(line)) {
+  if (closing_ == 1 && dirlisting::IsSummary(line)) {
     closing_ = 2;
-  } else if (closing_ == 2 && listing::IsFreeLine(line)) {
+  } else if (closing_ == 2 && dirlisting::IsFreeLine(line)) {
     closing_ = kClosingLines;
   } else {
     closing_ = grand_total ? 1 : 0;
@@ -45,16 +45,16 @@ void ListingBuilder::FollowClosingSummary(std::string_view line, bool grand_tota
 
 bool ListingBuilder::Line(std::string_view line) {
   ++lines_;
-  const Kind kind = listing::KindOf(line);
+  const Kind kind = dirlisting::KindOf(line);
   // A header that holds the mark names a directory, not the grand total.
-  const bool grand_total = kind == Kind::kOther && listing::IsGrandTotal(line);
+  const bool grand_total = kind == Kind::kOther && dirlisting::IsGrandTotal(line);
   FollowClosingSummary(line, grand_total);
   if (failed_) return false;
   if (totals_next_) {
     // The drive's summary follows the grand total at once and meets no
     // rule itself.
     totals_next_ = false;
-    branch::SetCounts(g_, 0, listing::SummaryBytes(line), drive_files_);
+    branch::SetCounts(g_, 0, dirlisting::SummaryBytes(line), drive_files_);
     return true;
   }
   TextTable& table = g_.BranchTable;
@@ -84,11 +84,11 @@ bool ListingBuilder::Line(std::string_view line) {
     case Kind::kOther:
       break;
   }
-  if (listing::IsFileEntry(line)) {
+  if (dirlisting::IsFileEntry(line)) {
     ++directory_files_;
     ++drive_files_;
   }
-  if (listing::IsSummary(line)) branch::SetCounts(g_, row_, listing::SummaryBytes(line), directory_files_);
+  if (dirlisting::IsSummary(line)) branch::SetCounts(g_, row_, dirlisting::SummaryBytes(line), directory_files_);
   if (grand_total) totals_next_ = true;
   return true;
 }

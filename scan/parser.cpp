@@ -7,13 +7,13 @@
 #include "flow/flow.h"
 #include "model/branch_table.h"
 #include "scan/builder.h"
-#include "scan/listing.h"
+#include "dirlisting/reader.h"
 #include "scan/tree.h"
 
 namespace glimmon {
 namespace {
 
-using listing::Kind;
+using dirlisting::Kind;
 
 // A progress number over the previous one at the remembered place; the
 // console mirrors it on the terminal at its own pace.
@@ -38,7 +38,7 @@ void CountBranches(Glimmon& g) {
   std::string line;
   while (!in.AtEnd()) {
     ReadNext(in, line);
-    if (listing::KindOf(line) == Kind::kHeader) {
+    if (dirlisting::KindOf(line) == Kind::kHeader) {
       g.DirectoryCount += 1;
       ShowProgress(con, row, col, g.DirectoryCount);
     }

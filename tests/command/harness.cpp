@@ -1,6 +1,6 @@
 #include "tests/command/harness.h"
 
-#include "scan/listing.h"
+#include "dirlisting/reader.h"
 #include "tests/support/as_nobody.h"
 
 #include <fcntl.h>
@@ -175,8 +175,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Reads the listing the way GLIMMON's parser tells its lines apart.
 Parsed ParseListing(const std::string& text) {
-  using glimmon::listing::Kind;
-  using glimmon::listing::KindOf;
+  using glimmon::dirlisting::Kind;
+  using glimmon::dirlisting::KindOf;
   Parsed p;
   std::vector<std::string> lines = Lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
