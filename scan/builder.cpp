@@ -10,13 +10,9 @@ namespace glimmon {
 
 using dirlisting::Kind;
 
-ListingBuilder::ListingBuilder(Glimmon& g, Table table) : g_(g), table_(table) {
-  if (table_ == Table::kGrowing) {
-    g_.DirectoryCount = 0;
-    branch::CreateTable(g_, 0);
-  } else {
-    g_.BranchTable.Set(1, branch::kSize, branch::kEmptySizeField);
-  }
+ListingBuilder::ListingBuilder(Glimmon& g) : g_(g) {
+  g_.DirectoryCount = 0;
+  branch::CreateTable(g_, 0);
 }
 
 void ListingBuilder::OpenRow(std::string_view header) {
@@ -66,17 +62,14 @@ bool ListingBuilder::Line(std::string_view line) {
       table.Set(0, branch::kSerialLine, line);
       return true;
     case Kind::kHeader:
-      if (table_ == Table::kCounted && row_ >= g_.DirectoryCount) return false;
-      if (table_ == Table::kGrowing) {
-        table.Resize(static_cast<double>(row_ + 1));
-        if (table.LastRow() != row_ + 1) {
-          failed_ = true;  // reported; the pass ends as for a table that could not be made
-          return false;
-        }
-        g_.Depths.resize(static_cast<size_t>(row_) + 2, 0);
-        g_.DirectoryCount = row_ + 1;
-        if (row_ == 0) table.Set(1, branch::kSize, branch::kEmptySizeField);
+      table.Resize(static_cast<double>(row_ + 1));
+      if (table.LastRow() != row_ + 1) {
+        failed_ = true;  // reported; the pass ends as for a table that could not be made
+        return false;
       }
+      g_.Depths.resize(static_cast<size_t>(row_) + 2, 0);
+      g_.DirectoryCount = row_ + 1;
+      if (row_ == 0) table.Set(1, branch::kSize, branch::kEmptySizeField);
       row_ += 1;
       OpenRow(line);
       if (on_row) on_row(row_);

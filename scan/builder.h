@@ -1,5 +1,5 @@
-// The building pass of the parser, one line at a time, so that it can run
-// over a finished work file or behind the interpreter while it writes one.
+// The building pass of the parser, one line at a time, so that it runs
+// behind the interpreter while it writes the listing.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,13 +11,11 @@ namespace glimmon {
 
 class ListingBuilder {
  public:
-  enum class Table {
-    kCounted,  // made beforehand for DirectoryCount rows; a header beyond them ends the pass
-    kGrowing,  // grows by a row for each header; DirectoryCount follows it
-  };
-  ListingBuilder(Glimmon& g, Table table);
-  // One line of the listing, its line end removed. False when the pass
-  // must end: a header beyond the counted rows has no row to go to.
+  // Starts an empty table that grows by a row for each header;
+  // DirectoryCount follows it.
+  explicit ListingBuilder(Glimmon& g);
+  // One line of the listing, its line end removed. False once the table
+  // could not grow (that was reported): the lines after it change nothing.
   bool Line(std::string_view line);
   // The end of the listing.
   void Finish();
@@ -39,7 +37,6 @@ class ListingBuilder {
   static constexpr int kClosingLines = 3;
 
   Glimmon& g_;
-  Table table_;
   int64_t row_ = 0;  // the current row: headers read so far
   int depth_ = 0;
   int deepest_ = 0;  // handed to the tree refinement

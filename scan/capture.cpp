@@ -22,7 +22,7 @@ class ListingWatch : public CommandWatch {
   void Started() override {
     g_.ListingFlaw = ListingFault::kNone;
     file_.Restart();
-    builder_.emplace(g_, ListingBuilder::Table::kGrowing);
+    builder_.emplace(g_);
     g_.UnreadDirectories = 0;
   }
   void Running(bool ended) override {
@@ -105,7 +105,6 @@ void CaptureListing(Glimmon& g) {
   ListingWatch watch(g);
   g.ListingIncomplete = !g.m.interpreter.RunInto(
       "DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l", kWorkFile, &watch);
-  g.ListingRead = !g.ListingIncomplete;
   if (g.ListingIncomplete) {
     // The failure has been reported; what it left is not parsed.
     g.DirectoryCount = 0;
