@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dirlisting/layout.h"
 #include "model/glimmon.h"
 #include "platform/follow.h"
 #include "platform/machine.h"
@@ -46,10 +47,6 @@ class NoKeys : public KeySource {
   bool Waiting(int) override { return false; }
 };
 
-std::string Right(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // A tree in listing order: directory i (counted breadth first) has the
 // children 10i+1 .. 10i+10, so 100,000 directories reach depth 5. Every
 // directory holds its subdirectory entries and files enough to make up
@@ -65,7 +62,10 @@ void WriteListing(const std::string& name, long entries, long directories) {
   std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   long files = entries - (directories - 1);
   if (files < 0) files = 0;
-  std::fputs(" Volume in drive C is BENCH\r\n Volume Serial Number is 1A2B-3C4D\r\n", out);
+  // Laid out by the interpreter's own writers, a block at a time.
+  constexpr dirlisting::EntryTime kWhen{1994, 3, 15, 10, 30};
+  std::string block;
+  dirlisting::AppendVolumeLines(block, 'C', "BENCH", 0x1A2B3C4D);
   struct Open {
     long dir;
     std::string path;
@@ -76,11 +76,13 @@ void WriteListing(const std::string& name, long entries, long directories) {
   while (!stack.empty()) {
     Open here = stack.back();
     stack.pop_back();
-    std::fprintf(out, "\r\n Directory of C:\\%s\r\n\r\n", here.path.c_str());
+    block.append(dirlisting::kEol);
+    dirlisting::AppendHeader(block, 'C', here.path);
+    block.append(dirlisting::kEol);
     std::vector<Open> children;
     for (long c = 10 * here.dir + 1; c <= 10 * here.dir + 10 && c < directories; ++c) {
       std::string name = "D" + std::to_string(c);
-      std::fprintf(out, "%-12s <DIR>     03-15-94  10:30a\r\n", name.c_str());
+      dirlisting::AppendEntry(block, name, "", true, 0, kWhen);
       children.push_back({c, here.path.empty() ? name : here.path + "\\" + name});
     }
     long mine = files / directories + (here.dir < files % directories ? 1 : 0);
@@ -88,18 +90,20 @@ void WriteListing(const std::string& name, long entries, long directories) {
     for (long f = 0; f < mine; ++f) {
       long long size = 1000 + (f * 7919) % 100000;
       bytes += size;
-      std::fprintf(out, "F%-7ld TXT%10lld 03-15-94  10:30a\r\n", f, size);
+      dirlisting::AppendEntry(block, "F" + std::to_string(f), "TXT", false, static_cast<uint64_t>(size), kWhen);
     }
     file_total += mine;
     byte_total += bytes;
-    std::fprintf(out, "%9ld file(s) %10lld bytes\r\n",
-                 mine + static_cast<long>(children.size()), bytes);
+    dirlisting::AppendSummary(block, static_cast<uint64_t>(mine) + children.size(), static_cast<uint64_t>(bytes));
+    std::fwrite(block.data(), 1, block.size(), out);
+    block.clear();
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
-  std::fprintf(out, "\r\n     Total files listed:\r\n%9ld file(s) %10lld bytes\r\n", file_total,
-               byte_total);
-  std::fputs(Right("", 18).c_str(), out);
-  std::fputs("  12345678 bytes free\r\n", out);
+  block.append(dirlisting::kEol);
+  dirlisting::AppendGrandTotalHeading(block);
+  dirlisting::AppendSummary(block, static_cast<uint64_t>(file_total), static_cast<uint64_t>(byte_total));
+  dirlisting::AppendFree(block, 12345678);
+  std::fwrite(block.data(), 1, block.size(), out);
   std::fclose(out);
 }
 

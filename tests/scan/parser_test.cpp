@@ -11,7 +11,7 @@
 
 #include "model/branch_table.h"
 #include "scan/parser.h"
-#include "tests/scan/dos_listing.h"
+#include "tests/support/dos_listing.h"
 #include "tests/scan/feed.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/scripted_files.h"
