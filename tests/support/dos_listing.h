@@ -52,7 +52,7 @@ inline std::string File(std::string_view name, std::string_view ext, uint64_t si
 inline std::string Dir(std::string_view name) {
   return Written([&](std::string& out) { dirlisting::AppendEntry(out, name, "", true, 0, kWhen); });
 }
-// `bytes` as digits, any number of them.
+// `bytes` as digits, as many as a byte sum holds (38 and more).
 inline std::string Summary(uint64_t files, std::string_view bytes) {
   dirlisting::ByteCount count = 0;
   for (char c : bytes) count = count * 10 + static_cast<unsigned>(c - '0');
