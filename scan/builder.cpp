@@ -1,6 +1,5 @@
 #include "scan/builder.h"
 
-#include <algorithm>
 #include <string>
 
 #include "dirlisting/reader.h"
@@ -18,7 +17,6 @@ ListingBuilder::ListingBuilder(Glimmon& g) : g_(g) {
 void ListingBuilder::OpenRow(std::string_view header) {
   directory_files_ = 0;
   depth_ = dirlisting::Backslashes(header);
-  deepest_ = std::max(deepest_, depth_);
   if (depth_ >= 1) g_.BranchTable.Set(row_, branch::kName, dirlisting::BranchName(header));
   if (row_ == 1) {  // the root: depth 0, named after the drive
     depth_ = 0;
@@ -39,41 +37,40 @@ void ListingBuilder::FollowClosingSummary(std::string_view line, bool grand_tota
   }
 }
 
-bool ListingBuilder::Line(std::string_view line) {
+void ListingBuilder::Line(std::string_view line) {
   ++lines_;
   const Kind kind = dirlisting::KindOf(line);
   // A header that holds the mark names a directory, not the grand total.
   const bool grand_total = kind == Kind::kOther && dirlisting::IsGrandTotal(line);
   FollowClosingSummary(line, grand_total);
-  if (failed_) return false;
+  if (failed_) return;
   if (totals_next_) {
     // The drive's summary follows the grand total at once and meets no
     // rule itself.
     totals_next_ = false;
     branch::SetCounts(g_, 0, dirlisting::SummaryBytes(line), drive_files_);
-    return true;
+    return;
   }
   TextTable& table = g_.BranchTable;
   switch (kind) {
     case Kind::kVolume:
       table.Set(0, branch::kVolumeLine, line);  // a later one replaces it
-      return true;
+      return;
     case Kind::kSerial:
       table.Set(0, branch::kSerialLine, line);
-      return true;
+      return;
     case Kind::kHeader:
       table.Resize(static_cast<double>(row_ + 1));
       if (table.LastRow() != row_ + 1) {
         failed_ = true;  // reported; the pass ends as for a table that could not be made
-        return false;
+        return;
       }
       g_.Depths.resize(static_cast<size_t>(row_) + 2, 0);
       g_.DirectoryCount = row_ + 1;
       if (row_ == 0) table.Set(1, branch::kSize, branch::kEmptySizeField);
       row_ += 1;
       OpenRow(line);
-      if (on_row) on_row(row_);
-      return true;
+      return;
     case Kind::kOther:
       break;
   }
@@ -83,7 +80,6 @@ bool ListingBuilder::Line(std::string_view line) {
   }
   if (dirlisting::IsSummary(line)) branch::SetCounts(g_, row_, dirlisting::SummaryBytes(line), directory_files_);
   if (grand_total) totals_next_ = true;
-  return true;
 }
 
 void ListingBuilder::Finish() {

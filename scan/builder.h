@@ -2,7 +2,6 @@
 // behind the interpreter while it writes the listing.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "model/glimmon.h"
@@ -14,21 +13,18 @@ class ListingBuilder {
   // Starts an empty table that grows by a row for each header;
   // DirectoryCount follows it.
   explicit ListingBuilder(Glimmon& g);
-  // One line of the listing, its line end removed. False once the table
-  // could not grow (that was reported): the lines after it change nothing.
-  bool Line(std::string_view line);
+  // One line of the listing, its line end removed. Once the table could
+  // not grow (that was reported), the lines after it change nothing.
+  void Line(std::string_view line);
   // The end of the listing.
   void Finish();
   int64_t Rows() const { return row_; }  // headers placed so far
-  int Deepest() const { return deepest_; }
   int64_t LinesRead() const { return lines_; }
   // The lines so far end with the closing summary that a whole listing
   // ends with: the grand total, the drive's summary and the free space
   // (blank lines may follow). A listing cut anywhere before its last line
   // lacks it.
   bool EndsWithClosingSummary() const { return closing_ == kClosingLines; }
-  // Called after each header with the rows placed so far.
-  std::function<void(int64_t)> on_row;
 
  private:
   void OpenRow(std::string_view header);
@@ -39,7 +35,6 @@ class ListingBuilder {
   Glimmon& g_;
   int64_t row_ = 0;  // the current row: headers read so far
   int depth_ = 0;
-  int deepest_ = 0;  // handed to the tree refinement
   int64_t directory_files_ = 0, drive_files_ = 0;
   bool totals_next_ = false;  // the line after the grand total holds the drive's totals
   bool failed_ = false;       // the table could not grow
