@@ -128,6 +128,8 @@ const ParseCase kListings[] = {
      {Header(""), File("A", "", 10), Summary(1, "10"), TotalHeading(), Summary(1, "99999"), Free()},
      {{" 0", "C:\\", Field("10", 1)}},
      "", "", Field("99999", 1)},
+    // The capture refuses such a listing before the parser runs; the pass
+    // itself leaves the table empty and the drive's totals read.
     {"NoHeaderAtAll",
      {Volume("EMPTY"), File("LOOSE", "TXT", 5), TotalHeading(), Summary(1, "5")},
      {},
