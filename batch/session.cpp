@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "flow/flow.h"
 #include "flow/progress_rows.h"
 #include "flow/stages.h"
 #include "codepage/cp437.h"
+#include "dirlisting/reader.h"
 #include "fd/fd.h"
 #include "scan/capture.h"
 
@@ -100,15 +103,13 @@ Session::Session(Stderr& err, std::string what, std::string root)
   interpreter_.ListenToErrors([this](std::string_view line) { InterpreterError(line); });
 }
 
-// glimmon-command reports each directory it cannot read as "Cannot read
-// directory C:\PATH: reason" (and still lists it, empty): the report is
-// then incomplete. The DOS path is written as the folder's own path.
+// glimmon-command reports each directory it cannot read on a line of its
+// own (and still lists it, empty): the report is then incomplete. The DOS
+// path is written as the folder's own path.
 void Session::InterpreterError(std::string_view line) {
-  constexpr std::string_view kMark = "Cannot read directory ";
-  if (!line.starts_with(kMark)) return;  // not a failure the protocol names
-  line.remove_prefix(kMark.size());
-  size_t reason = line.rfind(": ");
-  std::string_view dos = line.substr(0, reason), why = reason == std::string_view::npos ? "" : line.substr(reason);
+  std::optional<dirlisting::Unreadable> unread = dirlisting::UnreadableOf(line);
+  if (!unread) return;  // not a failure the protocol names
+  std::string_view dos = unread->path, why = unread->reason;
   if (dos.size() >= 2 && dos[1] == ':') dos.remove_prefix(2);
   std::string path = root_;
   for (char c : Cp437ToUtf8(dos)) {

@@ -1,5 +1,7 @@
-// Times the listing parser and the tree refinement (stage 80) on a large
-// listing, in process, and prints the seconds and the peak memory.
+// Times the parse the program runs on a large listing, in process: the
+// building pass fed the work file as the listing capture feeds it, then
+// the parser stage and its tree refinement; and prints the seconds and the
+// peak memory.
 //
 //   bench_parse                      1,000,000 entries in 100,000 directories
 //   bench_parse ENTRIES DIRECTORIES  a generated listing of that size
@@ -17,13 +19,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flow/console_progress.h"
+#include "dirlisting/layout.h"
 #include "model/glimmon.h"
+#include "platform/follow.h"
 #include "platform/machine.h"
 #include "model/branch_table.h"
 #include "report/report_writer.h"
+#include "scan/builder.h"
 #include "scan/parser.h"
 
 namespace {
@@ -42,10 +48,6 @@ class NoKeys : public KeySource {
   bool Waiting(int) override { return false; }
 };
 
-std::string Right(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // A tree in listing order: directory i (counted breadth first) has the
 // children 10i+1 .. 10i+10, so 100,000 directories reach depth 5. Every
 // directory holds its subdirectory entries and files enough to make up
@@ -61,7 +63,10 @@ void WriteListing(const std::string& name, long entries, long directories) {
   std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   long files = entries - (directories - 1);
   if (files < 0) files = 0;
-  std::fputs(" Volume in drive C is BENCH\r\n Volume Serial Number is 1A2B-3C4D\r\n", out);
+  // Laid out by the interpreter's own writers, a block at a time.
+  constexpr dirlisting::EntryTime kWhen{1994, 3, 15, 10, 30};
+  std::string block;
+  dirlisting::AppendVolumeLines(block, 'C', "BENCH", 0x1A2B3C4D);
   struct Open {
     long dir;
     std::string path;
@@ -72,11 +77,13 @@ void WriteListing(const std::string& name, long entries, long directories) {
   while (!stack.empty()) {
     Open here = stack.back();
     stack.pop_back();
-    std::fprintf(out, "\r\n Directory of C:\\%s\r\n\r\n", here.path.c_str());
+    block.append(dirlisting::kEol);
+    dirlisting::AppendHeader(block, 'C', here.path);
+    block.append(dirlisting::kEol);
     std::vector<Open> children;
     for (long c = 10 * here.dir + 1; c <= 10 * here.dir + 10 && c < directories; ++c) {
       std::string name = "D" + std::to_string(c);
-      std::fprintf(out, "%-12s <DIR>     03-15-94  10:30a\r\n", name.c_str());
+      dirlisting::AppendEntry(block, name, "", true, 0, kWhen);
       children.push_back({c, here.path.empty() ? name : here.path + "\\" + name});
     }
     long mine = files / directories + (here.dir < files % directories ? 1 : 0);
@@ -84,18 +91,20 @@ void WriteListing(const std::string& name, long entries, long directories) {
     for (long f = 0; f < mine; ++f) {
       long long size = 1000 + (f * 7919) % 100000;
       bytes += size;
-      std::fprintf(out, "F%-7ld TXT%10lld 03-15-94  10:30a\r\n", f, size);
+      dirlisting::AppendEntry(block, "F" + std::to_string(f), "TXT", false, static_cast<uint64_t>(size), kWhen);
     }
     file_total += mine;
     byte_total += bytes;
-    std::fprintf(out, "%9ld file(s) %10lld bytes\r\n",
-                 mine + static_cast<long>(children.size()), bytes);
+    dirlisting::AppendSummary(block, static_cast<uint64_t>(mine) + children.size(), static_cast<uint64_t>(bytes));
+    std::fwrite(block.data(), 1, block.size(), out);
+    block.clear();
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
-  std::fprintf(out, "\r\n     Total files listed:\r\n%9ld file(s) %10lld bytes\r\n", file_total,
-               byte_total);
-  std::fputs(Right("", 18).c_str(), out);
-  std::fputs("  12345678 bytes free\r\n", out);
+  block.append(dirlisting::kEol);
+  dirlisting::AppendGrandTotalHeading(block);
+  dirlisting::AppendSummary(block, static_cast<uint64_t>(file_total), static_cast<uint64_t>(byte_total));
+  dirlisting::AppendFree(block, 12345678);
+  std::fwrite(block.data(), 1, block.size(), out);
   std::fclose(out);
 }
 
@@ -174,6 +183,12 @@ int main(int argc, char** argv) {
   });
 
   auto start = std::chrono::steady_clock::now();
+  {
+    ListingBuilder builder(g);
+    GrowingFile file(kWorkFile);
+    file.ReadRest([&](std::string_view line) { builder.Line(line); });
+    builder.Finish();
+  }
   ParseListing(g);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // What follows the listing in the program besides the tree: the report.

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "dirlisting/layout.h"
+
 namespace glimmon::command {
 
-struct LocalTime {
-  int year, month, day, hour, minute;  // month 1-12, hour 0-23
-};
+using LocalTime = dirlisting::EntryTime;  // what an entry line shows
 
 // Civil date and time of `seconds` counted from 1970-01-01 00:00 (no zone).
 LocalTime CivilFromSeconds(int64_t seconds);

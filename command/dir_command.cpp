@@ -89,8 +89,7 @@ int WriteTail(const ListingConfig& config, const WalkTotals& totals, uint64_t pr
   if (config.format != Format::kBare) {
     if (config.options.recurse) {
       tail.append(kEol);
-      tail.append("     Total files listed:");
-      tail.append(kEol);
+      AppendGrandTotalHeading(tail);
       AppendSummary(tail, totals.files, totals.bytes);
     }
     AppendFree(tail, free_bytes);

@@ -251,13 +251,9 @@ void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_
 
 void Lister::MarkUnreadable(DirNode& node, int error) {
   node.unreadable = true;
-  node.error = "Cannot read directory ";
-  node.error.push_back(config_.drive);
-  node.error.append(":\\");
-  node.error.append(node.path);
-  node.error.append(": ");
-  char text[128];
-  node.error.append(strerror_r(error, text, sizeof text));  // the GNU form returns the text
+  node.error.clear();
+  char text[128];  // the GNU strerror_r returns the text
+  dirlisting::AppendUnreadable(node.error, config_.drive, node.path, strerror_r(error, text, sizeof text));
   node.block.clear();
   node.children.clear();
   node.shown = node.files = 0;

@@ -95,22 +95,8 @@ uint64_t FreeBytes(int fd) {
 }
 
 void AppendVolumeLines(std::string& out, char drive, const Volume& volume) {
-  out.append(" Volume in drive ");
-  out.push_back(drive);
-  if (volume.label.empty()) {
-    out.append(" has no label");
-  } else {
-    out.append(" is ");
-    out.append(Shortened(ToCp437(volume.label)));
-  }
-  out.append(kEol);
-  static const char kHex[] = "0123456789ABCDEF";
-  out.append(" Volume Serial Number is ");
-  for (int i = 7; i >= 0; --i) {
-    out.push_back(kHex[(volume.serial >> (4 * i)) & 0xF]);
-    if (i == 4) out.push_back('-');
-  }
-  out.append(kEol);
+  dirlisting::AppendVolumeLines(out, drive, volume.label.empty() ? "" : Shortened(ToCp437(volume.label)),
+                                volume.serial);
 }
 
 }  // namespace glimmon::command

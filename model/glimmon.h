@@ -41,7 +41,6 @@ struct Glimmon {
   FileIdentity ReportFile;     // the GLIMMON.TXT it wrote: all that is shown or printed
   bool ListingIncomplete = false;  // the listing command failed or was not whole: nothing to parse
   ListingFault ListingFlaw = ListingFault::kNone;  // why a listing that ran was not whole
-  bool ListingRead = false;        // the capture built the table while the listing was written
   int64_t UnreadDirectories = 0;   // directories the interpreter reported it could not read
 
   // The recovery's own.

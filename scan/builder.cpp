@@ -1,29 +1,23 @@
 #include "scan/builder.h"
 
-#include <algorithm>
 #include <string>
 
+#include "dirlisting/reader.h"
 #include "model/branch_table.h"
-#include "scan/listing.h"
 
 namespace glimmon {
 
-using listing::Kind;
+using dirlisting::Kind;
 
-ListingBuilder::ListingBuilder(Glimmon& g, Table table) : g_(g), table_(table) {
-  if (table_ == Table::kGrowing) {
-    g_.DirectoryCount = 0;
-    branch::CreateTable(g_, 0);
-  } else {
-    g_.BranchTable.Set(1, branch::kSize, branch::kEmptySizeField);
-  }
+ListingBuilder::ListingBuilder(Glimmon& g) : g_(g) {
+  g_.DirectoryCount = 0;
+  branch::CreateTable(g_, 0);
 }
 
 void ListingBuilder::OpenRow(std::string_view header) {
   directory_files_ = 0;
-  depth_ = listing::Backslashes(header);
-  deepest_ = std::max(deepest_, depth_);
-  if (depth_ >= 1) g_.BranchTable.Set(row_, branch::kName, listing::BranchName(header));
+  depth_ = dirlisting::Backslashes(header);
+  if (depth_ >= 1) g_.BranchTable.Set(row_, branch::kName, dirlisting::BranchName(header));
   if (row_ == 1) {  // the root: depth 0, named after the drive
     depth_ = 0;
     g_.BranchTable.Set(row_, branch::kName, g_.DriveSpec + "\\");
@@ -34,63 +28,58 @@ void ListingBuilder::OpenRow(std::string_view header) {
 // Only right after the grand total do the closing lines cost a look.
 void ListingBuilder::FollowClosingSummary(std::string_view line, bool grand_total) {
   if (closing_ == kClosingLines && line.find_first_not_of(' ') == std::string_view::npos) return;
-  if (closing_ == 1 && listing::IsSummary(line)) {
+  if (closing_ == 1 && dirlisting::IsSummary(line)) {
     closing_ = 2;
-  } else if (closing_ == 2 && listing::IsFreeLine(line)) {
+  } else if (closing_ == 2 && dirlisting::IsFreeLine(line)) {
     closing_ = kClosingLines;
   } else {
     closing_ = grand_total ? 1 : 0;
   }
 }
 
-bool ListingBuilder::Line(std::string_view line) {
+void ListingBuilder::Line(std::string_view line) {
   ++lines_;
-  const Kind kind = listing::KindOf(line);
+  const Kind kind = dirlisting::KindOf(line);
   // A header that holds the mark names a directory, not the grand total.
-  const bool grand_total = kind == Kind::kOther && listing::IsGrandTotal(line);
+  const bool grand_total = kind == Kind::kOther && dirlisting::IsGrandTotal(line);
   FollowClosingSummary(line, grand_total);
-  if (failed_) return false;
+  if (failed_) return;
   if (totals_next_) {
     // The drive's summary follows the grand total at once and meets no
     // rule itself.
     totals_next_ = false;
-    branch::SetCounts(g_, 0, listing::SummaryBytes(line), drive_files_);
-    return true;
+    branch::SetCounts(g_, 0, dirlisting::SummaryBytes(line), drive_files_);
+    return;
   }
   TextTable& table = g_.BranchTable;
   switch (kind) {
     case Kind::kVolume:
       table.Set(0, branch::kVolumeLine, line);  // a later one replaces it
-      return true;
+      return;
     case Kind::kSerial:
       table.Set(0, branch::kSerialLine, line);
-      return true;
+      return;
     case Kind::kHeader:
-      if (table_ == Table::kCounted && row_ >= g_.DirectoryCount) return false;
-      if (table_ == Table::kGrowing) {
-        table.Resize(static_cast<double>(row_ + 1));
-        if (table.LastRow() != row_ + 1) {
-          failed_ = true;  // reported; the pass ends as for a table that could not be made
-          return false;
-        }
-        g_.Depths.resize(static_cast<size_t>(row_) + 2, 0);
-        g_.DirectoryCount = row_ + 1;
-        if (row_ == 0) table.Set(1, branch::kSize, branch::kEmptySizeField);
+      table.Resize(static_cast<double>(row_ + 1));
+      if (table.LastRow() != row_ + 1) {
+        failed_ = true;  // reported; the pass ends as for a table that could not be made
+        return;
       }
+      g_.Depths.resize(static_cast<size_t>(row_) + 2, 0);
+      g_.DirectoryCount = row_ + 1;
+      if (row_ == 0) table.Set(1, branch::kSize, branch::kEmptySizeField);
       row_ += 1;
       OpenRow(line);
-      if (on_row) on_row(row_);
-      return true;
+      return;
     case Kind::kOther:
       break;
   }
-  if (listing::IsFileEntry(line)) {
+  if (dirlisting::IsFileEntry(line)) {
     ++directory_files_;
     ++drive_files_;
   }
-  if (listing::IsSummary(line)) branch::SetCounts(g_, row_, listing::SummaryBytes(line), directory_files_);
+  if (dirlisting::IsSummary(line)) branch::SetCounts(g_, row_, dirlisting::SummaryBytes(line), directory_files_);
   if (grand_total) totals_next_ = true;
-  return true;
 }
 
 void ListingBuilder::Finish() {

@@ -1,8 +1,7 @@
-// The building pass of the parser, one line at a time, so that it can run
-// over a finished work file or behind the interpreter while it writes one.
+// The building pass of the parser, one line at a time, so that it runs
+// behind the interpreter while it writes the listing.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "model/glimmon.h"
@@ -11,26 +10,21 @@ namespace glimmon {
 
 class ListingBuilder {
  public:
-  enum class Table {
-    kCounted,  // made beforehand for DirectoryCount rows; a header beyond them ends the pass
-    kGrowing,  // grows by a row for each header; DirectoryCount follows it
-  };
-  ListingBuilder(Glimmon& g, Table table);
-  // One line of the listing, its line end removed. False when the pass
-  // must end: a header beyond the counted rows has no row to go to.
-  bool Line(std::string_view line);
+  // Starts an empty table that grows by a row for each header;
+  // DirectoryCount follows it.
+  explicit ListingBuilder(Glimmon& g);
+  // One line of the listing, its line end removed. Once the table could
+  // not grow (that was reported), the lines after it change nothing.
+  void Line(std::string_view line);
   // The end of the listing.
   void Finish();
   int64_t Rows() const { return row_; }  // headers placed so far
-  int Deepest() const { return deepest_; }
   int64_t LinesRead() const { return lines_; }
   // The lines so far end with the closing summary that a whole listing
   // ends with: the grand total, the drive's summary and the free space
   // (blank lines may follow). A listing cut anywhere before its last line
   // lacks it.
   bool EndsWithClosingSummary() const { return closing_ == kClosingLines; }
-  // Called after each header with the rows placed so far.
-  std::function<void(int64_t)> on_row;
 
  private:
   void OpenRow(std::string_view header);
@@ -39,10 +33,8 @@ class ListingBuilder {
   static constexpr int kClosingLines = 3;
 
   Glimmon& g_;
-  Table table_;
   int64_t row_ = 0;  // the current row: headers read so far
   int depth_ = 0;
-  int deepest_ = 0;  // handed to the tree refinement
   int64_t directory_files_ = 0, drive_files_ = 0;
   bool totals_next_ = false;  // the line after the grand total holds the drive's totals
   bool failed_ = false;       // the table could not grow

@@ -4,15 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "dirlisting/reader.h"
 #include "flow/flow.h"
 #include "platform/follow.h"
 #include "scan/builder.h"
 
 namespace glimmon {
 namespace {
-
-// What glimmon-command writes on stderr for each directory it cannot read.
-constexpr std::string_view kUnreadMark = "Cannot read directory ";
 
 // Follows the work file while the interpreter writes it: its lines go
 // through the building pass at once, and the front-end is told the
@@ -24,7 +22,7 @@ class ListingWatch : public CommandWatch {
   void Started() override {
     g_.ListingFlaw = ListingFault::kNone;
     file_.Restart();
-    builder_.emplace(g_, ListingBuilder::Table::kGrowing);
+    builder_.emplace(g_);
     g_.UnreadDirectories = 0;
   }
   void Running(bool ended) override {
@@ -45,7 +43,7 @@ class ListingWatch : public CommandWatch {
     Show(builder_->Rows());
   }
   void ErrorLine(std::string_view line) override {
-    if (line.substr(0, kUnreadMark.size()) == kUnreadMark) ++g_.UnreadDirectories;
+    if (dirlisting::UnreadableOf(line)) ++g_.UnreadDirectories;
   }
   // An exit status of 0 proves nothing of a foreign interpreter, and a
   // listing cut short would show part of the drive as the whole.
@@ -96,7 +94,6 @@ void CaptureListing(Glimmon& g) {
   ListingWatch watch(g);
   g.ListingIncomplete = !g.m.interpreter.RunInto(
       "DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l", kWorkFile, &watch);
-  g.ListingRead = !g.ListingIncomplete;
   if (g.ListingIncomplete) {
     // The failure has been reported; what it left is not parsed.
     g.DirectoryCount = 0;

@@ -1,70 +1,10 @@
 #include "scan/parser.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <string>
-
 #include "flow/flow.h"
 #include "model/branch_table.h"
-#include "scan/builder.h"
-#include "scan/listing.h"
 #include "scan/tree.h"
 
 namespace glimmon {
-namespace {
-
-using listing::Kind;
-
-// A progress number over the previous one at the remembered place; the
-// console mirrors it on the terminal at its own pace.
-void ShowProgress(Console& con, int row, int col, int64_t value) {
-  con.Locate(row, col);
-  con.Text(NumberItem(value));
-}
-
-// One line of the work file. Cleared first: a read that is skipped after a
-// failure must not hand back the previous line a second time.
-void ReadNext(TextReader& in, std::string& line) {
-  line.clear();
-  in.ReadLine(line);
-}
-
-void CountBranches(Glimmon& g) {
-  Console& con = g.m.console;
-  con.Line();
-  con.Text("       Counting branches:");
-  int row = con.Row(), col = con.Col();
-  TextReader in(kWorkFile);
-  std::string line;
-  while (!in.AtEnd()) {
-    ReadNext(in, line);
-    if (listing::KindOf(line) == Kind::kHeader) {
-      g.DirectoryCount += 1;
-      ShowProgress(con, row, col, g.DirectoryCount);
-    }
-  }
-  in.Close();
-}
-
-int BuildBranches(Glimmon& g) {
-  Console& con = g.m.console;
-  con.LineEnd();
-  con.Text("       Building the tree:");
-  int row = con.Row(), col = con.Col();
-  ListingBuilder builder(g, ListingBuilder::Table::kCounted);
-  builder.on_row = [&](int64_t placed) { ShowProgress(con, row, col, placed); };
-  TextReader in(kWorkFile);
-  std::string line;
-  while (!in.AtEnd()) {
-    ReadNext(in, line);
-    if (!builder.Line(line)) break;
-  }
-  builder.Finish();
-  in.Close();
-  return builder.Deepest();
-}
-
-}  // namespace
 
 void ParseListing(Glimmon& g) {
   StageScope scope(stage::kListingParser);
@@ -74,24 +14,11 @@ void ParseListing(Glimmon& g) {
     branch::CreateTable(g, 0);
     return;
   }
-  // The tree passes find the deepest level themselves from the depths.
-  int deepest = 0;
-  if (g.ListingRead) {
-    g.progress.BranchesBuilt(g.DirectoryCount);  // the rows the capture built
-  } else {
-    CountBranches(g);
-    if (!branch::CreateTable(g, g.DirectoryCount)) {
-      // The table could not be made that large (the failure was reported):
-      // go on as for a listing without directories rather than fail on
-      // every row.
-      g.DirectoryCount = 0;
-      branch::CreateTable(g, 0);
-    }
-    deepest = BuildBranches(g);
-  }
+  g.progress.BranchesBuilt(g.DirectoryCount);  // the rows the capture built
   g.progress.RefiningTree();
   DeleteFile(kWorkFile);
-  RefineTree(g, deepest);
+  // The tree passes find the deepest level themselves from the depths.
+  RefineTree(g, 0);
 }
 
 }  // namespace glimmon

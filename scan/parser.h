@@ -3,9 +3,9 @@
 
 namespace glimmon {
 
-// Counts and builds the branch table from GLIMMON.TMP, deletes it, and
-// refines the tree. After a listing that did not complete the table stays
-// empty and nothing is read.
+// Shows the counts of the branch table that the listing capture built,
+// deletes GLIMMON.TMP, and refines the tree. After a listing that did not
+// complete the table is emptied and nothing is shown.
 void ParseListing(Glimmon& g);
 
 }  // namespace glimmon

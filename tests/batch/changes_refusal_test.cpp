@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/batch/batch_harness.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 
@@ -24,11 +25,10 @@ TEST(BatchChanges, CountsPast64BitsCompareAndTooLargeOnesAreRefused) {
   TempDir dir;
   // A listing no drive can make, from a stand-in interpreter.
   auto report = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& dirs) {
-    std::string listing = " Volume in drive C is BIG\r\n";
-    for (const auto& [path, bytes] : dirs)
-      listing += " Directory of C:\\" + path + "\r\n        0 file(s) " +
-                 std::string(bytes.size() < 10 ? 10 - bytes.size() : 0, ' ') + bytes + " bytes\r\n";
-    listing += "     Total files listed:\r\n        0 file(s)          0 bytes\r\n                    0 bytes free\r\n";
+    std::vector<std::string> lines = {dos::Volume("BIG")};
+    for (const auto& [path, bytes] : dirs) lines.insert(lines.end(), {dos::Header(path), dos::Summary(0, bytes)});
+    lines.insert(lines.end(), {dos::TotalHeading(), dos::Summary(0, "0"), dos::Free()});
+    const std::string listing = dos::Join(lines);
     FixtureInterpreter fixture(dir.path() / ("fixture-" + name), "", FixtureInterpreter::Dir::kWrites, listing);
     BatchOutcome run = RunGlimmon({"--report", "-o", name}, BatchOptions(dir.path()).Env("COMSPEC", fixture.Path()));
     EXPECT_EQ(run.status, 0) << name << run.err;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/batch/batch_harness.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 
@@ -85,18 +86,11 @@ TEST(BatchLargest, TiesComeInTheTreesNameOrder) {
 // stand-in interpreter lists them (no test can make such a drive).
 TEST(BatchLargest, CountsPast64BitsRankByAllTheirDigits) {
   TempDir dir;
-  auto header = [](const std::string& path) { return " Directory of C:\\" + path; };
-  auto summary = [](int files, const std::string& bytes) {
-    return std::string(9 - std::to_string(files).size(), ' ') + std::to_string(files) + " file(s) " +
-           std::string(bytes.size() < 10 ? 10 - bytes.size() : 0, ' ') + bytes + " bytes";
-  };
-  std::string listing;
-  for (const std::string& line :
-       {std::string(" Volume in drive C is BIG"), header(""), summary(0, "5"), header("HUGE"),
-        summary(0, "123456789012345678901234"), header("LARGE"), summary(0, "99999999999999999999"),
-        header("SMALL"), summary(0, "18446744073709551615"), std::string("     Total files listed:"),
-        summary(0, "123456889012345678901239"), std::string("                    12345678 bytes free")})
-    listing += line + "\r\n";
+  using namespace dos;
+  const std::string listing =
+      Join({Volume("BIG"), Header(""), Summary(0, "5"), Header("HUGE"), Summary(0, "123456789012345678901234"),
+            Header("LARGE"), Summary(0, "99999999999999999999"), Header("SMALL"), Summary(0, "18446744073709551615"),
+            TotalHeading(), Summary(0, "123456889012345678901239"), Free()});
   FixtureInterpreter fixture(dir.path() / "fixture", "", FixtureInterpreter::Dir::kWrites, listing);
   BatchOutcome run = RunGlimmon({"--largest", "3"}, BatchOptions(dir.path()).Env("COMSPEC", fixture.Path()).Env("GLIMMON_DRIVE_C", "/big"));
   EXPECT_EQ(run.status, 0) << run.err;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/batch/batch_harness.h"
-#include "tests/scan/dos_listing.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/cut_listings.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"

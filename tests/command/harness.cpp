@@ -1,6 +1,7 @@
 #include "tests/command/harness.h"
 
-#include "scan/listing.h"
+#include "dirlisting/layout.h"
+#include "dirlisting/reader.h"
 #include "tests/support/as_nobody.h"
 
 #include <fcntl.h>
@@ -173,10 +174,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Reads the listing the way GLIMMON's parser tells its lines apart.
+// Reads the listing with the main program's own classifier of its lines.
 Parsed ParseListing(const std::string& text) {
-  using glimmon::listing::Kind;
-  using glimmon::listing::KindOf;
+  using namespace glimmon::dirlisting;
+  auto bytes_of = [](std::string_view summary) { return Trim(std::string(SummaryBytes(summary))); };
+  auto files_of = [](const std::string& summary) {
+    return std::strtoull(summary.substr(0, kSummaryFilesWidth).c_str(), nullptr, 10);
+  };
   Parsed p;
   std::vector<std::string> lines = Lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -186,27 +190,22 @@ Parsed ParseListing(const std::string& text) {
     if (kind == Kind::kSerial) p.serial = l;
     if (kind == Kind::kHeader) {
       p.dirs.push_back({});
-      p.dirs.back().header = l.substr(l.find("Directory of ") + 13);
+      p.dirs.back().header = l.substr(l.find(kHeaderMark) + kHeaderMark.size() + 1);
     }
     if (kind != Kind::kOther) continue;
-    if (l.size() >= 36 && l[35] == ':' && !p.dirs.empty()) {
-      if (l.find("<DIR>") != std::string::npos)
-        ++p.dirs.back().dirs;
-      else
-        ++p.dirs.back().files;
+    if (!p.dirs.empty() && IsFileEntry(l)) ++p.dirs.back().files;
+    if (!p.dirs.empty() && l.size() > kTimeColonAt && l[kTimeColonAt] == ':' && l.find(kDirMark) != std::string::npos)
+      ++p.dirs.back().dirs;
+    if (IsSummary(l) && !p.dirs.empty()) {
+      p.dirs.back().bytes = bytes_of(l);
+      p.dirs.back().summary_files = files_of(l);
     }
-    if (l.find("file(s)") != std::string::npos && !p.dirs.empty()) {
-      std::string bytes = Trim(l.substr(18));
-      p.dirs.back().bytes = bytes.substr(0, bytes.find(' '));
-      p.dirs.back().summary_files = std::strtoull(l.substr(0, 9).c_str(), nullptr, 10);
-    }
-    if (l.find("Total files listed:") != std::string::npos && i + 1 < lines.size()) {
+    if (IsGrandTotal(l) && i + 1 < lines.size()) {
       const std::string& t = lines[++i];
-      p.total_bytes = Trim(t.substr(18));
-      p.total_bytes = p.total_bytes.substr(0, p.total_bytes.find(' '));
-      p.total_files = std::strtoull(t.substr(0, 9).c_str(), nullptr, 10);
+      p.total_bytes = bytes_of(t);
+      p.total_files = files_of(t);
     }
-    if (l.size() > 11 && l.compare(l.size() - 11, 11, " bytes free") == 0) p.has_free_line = true;
+    if (IsFreeLine(l)) p.has_free_line = true;
   }
   return p;
 }

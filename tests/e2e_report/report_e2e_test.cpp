@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/as_nobody.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/expected_report.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
@@ -22,33 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 
 
-std::string Right(const std::string& text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-std::string Left(const std::string& text, size_t width) {
-  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-std::string File(const std::string& name, const std::string& ext, long bytes) {
-  return Left(name, 9) + Left(ext, 3) + Right(std::to_string(bytes), 10) + " 03-15-94  10:30a";
-}
-std::string Dir(const std::string& name) { return Left(name, 12) + " <DIR>     03-15-94  10:30a"; }
-std::string Summary(int files, long bytes) {
-  return Right(std::to_string(files), 9) + " file(s) " + Right(std::to_string(bytes), 10) + " bytes";
-}
-
 // The listing of the drive in expected/totals_under_1000.txt: C:\ with two
 // files, an empty A and B with one file.
 std::string Listing() {
-  std::vector<std::string> lines = {
-      "", " Volume in drive C is WORK", " Volume Serial Number is 1A2B-3C4D", "",
-      " Directory of C:\\", "", Dir("A"), Dir("B"), File("X", "TXT", 200), File("Y", "TXT", 300),
-      Summary(2, 500), "",
-      " Directory of C:\\A", "", Dir("."), Dir(".."), Summary(0, 0), "",
-      " Directory of C:\\B", "", Dir("."), Dir(".."), File("Z", "TXT", 399), Summary(1, 399), "",
-      "     Total files listed:", Summary(3, 899), "                   12345678 bytes free"};
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
+  using namespace dos;
+  return Join({"", Volume("WORK"), Serial(), "",
+               Header(""), "", Dir("A"), Dir("B"), File("X", "TXT", 200), File("Y", "TXT", 300), Summary(2, "500"), "",
+               Header("A"), "", Dir("."), Dir(".."), Summary(0, "0"), "",
+               Header("B"), "", Dir("."), Dir(".."), File("Z", "TXT", 399), Summary(1, "399"), "",
+               TotalHeading(), Summary(3, "899"), Free()});
 }
 
 struct ProgramRun {

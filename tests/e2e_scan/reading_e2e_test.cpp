@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/scan/dos_listing.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"

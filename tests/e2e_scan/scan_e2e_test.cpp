@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scan/dos_listing.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/pty_harness.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "scan/capture.h"
-#include "tests/scan/dos_listing.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "tests/scan/dos_listing.h"
+#include "tests/support/dos_listing.h"
 
 namespace glimmon::testing {
 

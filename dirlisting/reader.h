@@ -1,10 +1,10 @@
-// The lines of the recursive DIR listing, as the parser reads them. Both
-// passes of the parser ask these functions, so the rows counted are the
-// rows built.
+// The lines of a recursive DIR listing, as a reader tells them apart: the
+// building pass asks these functions, and only these, what a line is.
 #pragma once
+#include <optional>
 #include <string_view>
 
-namespace glimmon::listing {
+namespace glimmon::dirlisting {
 
 // A directory header, the volume line and the serial-number line carry a
 // name or a label from the disk. They are told by how the line starts
@@ -31,4 +31,12 @@ std::string_view BranchName(std::string_view header);
 // as long as the digits run, so a count of any width keeps every digit.
 std::string_view SummaryBytes(std::string_view line);
 
-}  // namespace glimmon::listing
+// A stderr line that names a directory that could not be read: its DOS
+// path ("C:\A\B") and the reason from ": " on (empty when the line gives
+// none). Any other line is none of these.
+struct Unreadable {
+  std::string_view path, reason;
+};
+std::optional<Unreadable> UnreadableOf(std::string_view line);
+
+}  // namespace glimmon::dirlisting
