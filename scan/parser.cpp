@@ -17,8 +17,7 @@ void ParseListing(Glimmon& g) {
   g.progress.BranchesBuilt(g.DirectoryCount);  // the rows the capture built
   g.progress.RefiningTree();
   DeleteFile(kWorkFile);
-  // The tree passes find the deepest level themselves from the depths.
-  RefineTree(g, 0);
+  RefineTree(g);
 }
 
 }  // namespace glimmon

@@ -102,14 +102,13 @@ void ClearBelowLast(Lines& lines, int levels) {
 
 }  // namespace
 
-void RefineTree(Glimmon& g, int deepest) {
+void RefineTree(Glimmon& g) {
   size_t rows = g.DirectoryCount > 0 ? static_cast<size_t>(g.DirectoryCount) : 0;
   Lines lines;
   lines.depth.assign(rows + 1, 0);
   for (size_t r = 1; r <= rows; ++r) lines.depth[r] = std::max(0, branch::Depth(g, static_cast<int64_t>(r)));
-  // Levels as deep as the deepest row, whatever the caller's figure says;
-  // a level deeper than every row would draw nothing.
-  int levels = std::max(0, deepest);
+  // Levels as deep as the deepest row: a deeper one would draw nothing.
+  int levels = 0;
   for (int v : lines.depth) levels = std::max(levels, v);
   LayOut(g, lines);
   DrawConnectors(lines, levels);

@@ -5,9 +5,7 @@ namespace glimmon {
 
 // Draws every directory row's tree line (branch::kTreeLine) from its depth and name
 // and sets TreeWidth. The passes go over the levels 1 to the deepest row's
-// depth, taken from the rows themselves: `deepest`, the parser's figure,
-// changes nothing (a level below every row holds nothing to draw). Touches
-// no file or screen.
-void RefineTree(Glimmon& g, int deepest);
+// depth, taken from the rows themselves. Touches no file or screen.
+void RefineTree(Glimmon& g);
 
 }  // namespace glimmon

@@ -40,7 +40,6 @@ std::string ReportOf(const std::vector<TreeDir>& tree, bool utf8) {
     g.BranchTable.Set(0, branch::kSerialLine, " Volume Serial Number is 1A2B-3C4D");
     std::string bytes = "0";
     long long files = 0;
-    int deepest = 0;
     for (size_t i = 0; i < tree.size(); ++i) {
       int64_t row = static_cast<int64_t>(i + 1);
       g.BranchTable.Set(row, branch::kName, tree[i].name);
@@ -48,10 +47,9 @@ std::string ReportOf(const std::vector<TreeDir>& tree, bool utf8) {
       branch::SetCounts(g, row, tree[i].bytes, tree[i].files);
       bytes = Add(bytes, tree[i].bytes);
       files += tree[i].files;
-      deepest = std::max(deepest, tree[i].depth);
     }
     branch::SetCounts(g, 0, bytes, files);
-    RefineTree(g, deepest);
+    RefineTree(g);
     WriteReport(g);
   });
   std::string report = p.dir.Read("GLIMMON.TXT");

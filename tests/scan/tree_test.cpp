@@ -53,13 +53,11 @@ TEST_P(TreeRefinement, DrawsEveryLineAndMeasuresTheWidest) {
   EXPECT_EQ(p.Run([&](Glimmon& g) {
               g.DirectoryCount = static_cast<int64_t>(c.rows.size());
               branch::CreateTable(g, g.DirectoryCount);
-              int deepest = 1;  // the root's header has one backslash
               for (size_t i = 0; i < c.rows.size(); ++i) {
                 branch::SetDepth(g, static_cast<int64_t>(i + 1), c.rows[i].depth);
                 g.BranchTable.Set(i + 1, branch::kName, Drawn(c.rows[i].name));
-                deepest = std::max(deepest, c.rows[i].depth);
               }
-              RefineTree(g, deepest);
+              RefineTree(g);
               for (size_t i = 0; i < c.rows.size(); ++i)
                 lines.push_back(g.BranchTable.Get(i + 1, branch::kTreeLine));
             }),
