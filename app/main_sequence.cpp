@@ -3,10 +3,10 @@
 #include "flow/flow.h"
 #include "platform/folder_lock.h"
 #include "present/main_menu.h"
-#include "probe/probes.h"
+#include "startup/probes.h"
 #include "report/report_writer.h"
-#include "scan/capture.h"
-#include "scan/parser.h"
+#include "tree/capture.h"
+#include "tree/parser.h"
 
 namespace glimmon {
 

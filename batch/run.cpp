@@ -14,8 +14,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "report/report_writer.h"
-#include "scan/capture.h"
-#include "scan/parser.h"
+#include "tree/capture.h"
+#include "tree/parser.h"
 
 namespace glimmon::batch {
 namespace {

@@ -10,7 +10,7 @@
 #include "codepage/cp437.h"
 #include "dirlisting/reader.h"
 #include "fd/fd.h"
-#include "scan/capture.h"
+#include "tree/capture.h"
 
 namespace glimmon::batch {
 namespace {

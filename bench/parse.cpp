@@ -29,8 +29,8 @@
 #include "platform/machine.h"
 #include "model/branch_table.h"
 #include "report/report_writer.h"
-#include "scan/builder.h"
-#include "scan/parser.h"
+#include "tree/builder.h"
+#include "tree/parser.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "batch/deliver.h"
 #include "model/branch_table.h"
 #include "report/report_writer.h"
-#include "scan/tree.h"
+#include "tree/tree.h"
 #include "tests/support/inprocess.h"
 
 namespace glimmon::testing {

@@ -1,8 +1,8 @@
-#include "scan/parser.h"
+#include "tree/parser.h"
 
 #include "flow/flow.h"
 #include "model/branch_table.h"
-#include "scan/tree.h"
+#include "tree/tree.h"
 
 namespace glimmon {
 

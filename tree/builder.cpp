@@ -1,4 +1,4 @@
-#include "scan/builder.h"
+#include "tree/builder.h"
 
 #include <string>
 

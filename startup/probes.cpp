@@ -1,4 +1,4 @@
-#include "probe/probes.h"
+#include "startup/probes.h"
 
 #include <string>
 

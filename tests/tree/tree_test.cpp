@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/branch_table.h"
-#include "scan/tree.h"
+#include "tree/tree.h"
 #include "tests/support/inprocess.h"
 
 namespace glimmon::testing {

@@ -1,11 +1,11 @@
-#include "tests/scan/feed.h"
+#include "tests/tree/feed.h"
 
 #include <fstream>
 #include <string_view>
 
 #include "flow/flow.h"
 #include "platform/follow.h"
-#include "scan/builder.h"
+#include "tree/builder.h"
 
 namespace glimmon::testing {
 

@@ -1,4 +1,4 @@
-#include "scan/capture.h"
+#include "tree/capture.h"
 
 #include <optional>
 #include <string>
@@ -7,7 +7,7 @@
 #include "dirlisting/reader.h"
 #include "flow/flow.h"
 #include "platform/follow.h"
-#include "scan/builder.h"
+#include "tree/builder.h"
 
 namespace glimmon {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "model/branch_table.h"
-#include "scan/parser.h"
+#include "tree/parser.h"
 #include "tests/support/dos_listing.h"
-#include "tests/scan/feed.h"
+#include "tests/tree/feed.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/scripted_files.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "probe/probes.h"
+#include "startup/probes.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
 #include "tests/support/scripted_files.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/capture.h"
+#include "tree/capture.h"
 #include "tests/support/dos_listing.h"
 #include "tests/support/fixture_interpreter.h"
 #include "tests/support/inprocess.h"
