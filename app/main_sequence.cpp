@@ -14,7 +14,7 @@ void RunMainSequence(Glimmon& g) {
   StageScope scope(stage::kMainSequence);
   g.BranchTable.Create(1, 1);
   ArmErrorRecovery(g);
-  g.m.console.HideKeyLabels();
+  g.machine.console.HideKeyLabels();
   DrawScreenFrame(g);
   // Before the probes write the work file: a second run here would remove
   // the first's.

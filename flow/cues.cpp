@@ -4,9 +4,9 @@ namespace glimmon {
 
 void PlayCue(Glimmon& g, int cue) {
   StageScope scope(stage::kSoundCues);
-  Speaker& speaker = g.m.speaker;
+  Speaker& speaker = g.machine.speaker;
   // A cue may hold the program; what it sounds for must be on the screen.
-  g.m.console.Flush();
+  g.machine.console.Flush();
   if (cue == 1) {
     // Two sixteenth notes at 120 quarter notes a minute: each sounds for
     // seven eighths of its 0.125 s and rests for the last eighth.

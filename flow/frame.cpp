@@ -8,7 +8,7 @@ namespace glimmon {
 
 void DrawScreenFrame(Glimmon& g) {
   StageScope scope(stage::kScreenFrame);
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   const std::string rule(79, glyph::kDoubleLine);
   con.Clear();
   con.Colour(colour::kGreen);

@@ -18,7 +18,7 @@ constexpr const char* kCorrectPrompt =
 // were already waiting count like new ones.
 void KeyLoop(Glimmon& g) {
   for (;;) {
-    g.LastKey = g.m.console.Poll();
+    g.LastKey = g.machine.console.Poll();
     if (g.LastKey == std::string(1, kEnter)) return;
     if (g.LastKey == std::string(1, kEsc)) EndProgram(g);
   }
@@ -29,7 +29,7 @@ void KeyLoop(Glimmon& g) {
 // blank line lower.
 enum class Gap { kNone, kBlankLine };
 void ProblemPrompt(Glimmon& g, const std::string& message, Gap gap = Gap::kBlankLine) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   con.LineEnd();
   if (gap == Gap::kBlankLine) con.Line();
   con.Colour(colour::kBrightWhite);
@@ -72,7 +72,7 @@ bool IsWorkFileError(int error) {
 
 RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
   StageScope scope(stage::kMainSequence);  // the recovery's own steps
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   const bool probing = stage == stage::kVersionCommand || stage == stage::kDriveSelection;
   if (probing && IsWorkFileError(error)) {
     ProblemPrompt(g, WorkFileProblem(error));

@@ -26,8 +26,8 @@ enum class ListingFault {
 };
 
 struct Glimmon {
-  Glimmon(Machine& machine, Progress& progress) : m(machine), progress(progress) {}
-  Machine& m;
+  Glimmon(Machine& machine, Progress& progress) : machine(machine), progress(progress) {}
+  Machine& machine;
   Progress& progress;  // the front-end the stages tell how they are getting on
 
   TextTable BranchTable;       // row 0 the drive, rows 1.. the directories

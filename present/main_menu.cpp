@@ -23,7 +23,7 @@ std::string FirstCharacterUpper(const std::string& typed) {
 }
 
 void WidthWarning(Glimmon& g) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   con.Clear();
   con.Line();
   con.Colour(colour::kBrightWhite);
@@ -38,7 +38,7 @@ void WidthWarning(Glimmon& g) {
 // The credits stay on the display after the program has ended, so they
 // replace the frame and leave the cursor below them, on row 17.
 void Credits(Glimmon& g) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   con.WholeScreen();
   con.Clear();
   con.Line();
@@ -60,7 +60,7 @@ void Credits(Glimmon& g) {
 
 void MainMenu(Glimmon& g) {
   StageScope scope(stage::kMainMenu);
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   for (;;) {
     con.Line();
     con.Line(std::string(kWhereSentence) + kReportFile);

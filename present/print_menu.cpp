@@ -54,7 +54,7 @@ std::string WithAlternates(std::string line) {
 
 // The menu screen up to its prompt; returns the margin text.
 std::string ShowMenu(Glimmon& g) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   int64_t margin = 3;
   const int64_t width = ReportWidth(g);
   for (int i = 0; i < 3; ++i)
@@ -99,7 +99,7 @@ std::string ShowMenu(Glimmon& g) {
 }
 
 void ShowSetUpNotice(Glimmon& g) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   con.Clear();
   con.Line();
   con.Line(std::string(kProgramName) + " has sent a special control signal that SHOULD allow your printer");
@@ -116,8 +116,8 @@ void ShowSetUpNotice(Glimmon& g) {
 
 // Prints GLIMMON.TXT sheet by sheet; true when ESC killed the printing.
 bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
-  Console& con = g.m.console;
-  Printer& printer = g.m.printer;
+  Console& con = g.machine.console;
+  Printer& printer = g.machine.printer;
   con.Line();
   con.Line("Printing (Press ESC to kill the printing)...");
   TextReader report(kReportFile, g.ReportFile);
@@ -142,7 +142,7 @@ bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
       printer.PrintLine("Page" + NumberText(page_number));
       page_line += 1;
     }
-    if (g.m.console.Poll() == kEsc) {
+    if (g.machine.console.Poll() == kEsc) {
       killed = true;
       printer.PrintLine();
       printer.PrintLine(margin_text + "=======================" + " PRINTING KILLED BY OPERATOR =" +
@@ -159,7 +159,7 @@ bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
 
 void PrintMenu(Glimmon& g) {
   StageScope scope(stage::kPrintMenu);
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   for (;;) {
     std::string margin_text = ShowMenu(g);
     std::string command;
@@ -167,8 +167,8 @@ void PrintMenu(Glimmon& g) {
       command = AsciiUpper(con.LineInput("Enter one of the above commands... "));
       if (command == "A" || command == "G" || command == "Q" || command == "TEST") break;
       if (command == "EPSON" || command == "HP") {
-        g.m.printer.Print(command == "EPSON" ? kEpsonSetUp : kHpSetUp);
-        g.m.printer.EndJob();  // the sequence goes out now, as a job of its own
+        g.machine.printer.Print(command == "EPSON" ? kEpsonSetUp : kHpSetUp);
+        g.machine.printer.EndJob();  // the sequence goes out now, as a job of its own
         break;
       }
     }

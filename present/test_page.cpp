@@ -64,7 +64,7 @@ std::vector<std::string> PageLines(const std::string& date, const std::string& t
 
 void PrintTestPage(Glimmon& g) {
   StageScope scope(stage::kTestPage);
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   con.Clear();
   con.Line();
   con.Line("Testing the printer with graphic characters...");
@@ -72,10 +72,10 @@ void PrintTestPage(Glimmon& g) {
   con.Line("I am printing a sample page.");
   con.Line();
   // The heading carries the moment of printing, to the minute.
-  std::string time = g.m.clock.Time().substr(0, 5);
-  for (const std::string& line : PageLines(g.m.clock.Date(), time)) g.m.printer.PrintLine(line);
-  g.m.printer.Print(std::string(1, control::kFormFeed));
-  g.m.printer.EndJob();
+  std::string time = g.machine.clock.Time().substr(0, 5);
+  for (const std::string& line : PageLines(g.machine.clock.Date(), time)) g.machine.printer.PrintLine(line);
+  g.machine.printer.Print(std::string(1, control::kFormFeed));
+  g.machine.printer.EndJob();
   con.LineInput("When the printer stops, please read the sample page, then press Enter...");
   con.Line();
   con.Clear();

@@ -55,7 +55,7 @@ void Load(View& v, const Glimmon& g) {
 // end, so the window never scrolls; a line is cut at 80 columns for the same
 // reason (a report the menu lets in never reaches that).
 void Draw(Glimmon& g, const View& v, long previous_top) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   if (v.top == previous_top) {
     PlayCue(g, 3);
     return;
@@ -84,7 +84,7 @@ bool Scroll(const Key& key, View& v) {
 
 void ViewReport(Glimmon& g) {
   StageScope scope(stage::kScreenViewer);
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   View v;
   con.WholeScreen();
   con.Clear();

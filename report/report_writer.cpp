@@ -61,7 +61,7 @@ std::string TitleLine() {
 }
 
 std::string DateLine(Glimmon& g) {
-  return "This tree is accurate as of " + g.m.clock.Time().substr(0, 5) + " on " + g.m.clock.Date() +
+  return "This tree is accurate as of " + g.machine.clock.Time().substr(0, 5) + " on " + g.machine.clock.Date() +
          ". It lists" + NumberItem(g.DirectoryCount) + "director" + (g.DirectoryCount == 1 ? "y." : "ies.");
 }
 

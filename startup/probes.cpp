@@ -11,7 +11,7 @@ namespace {
 // Writes the introduction and "Working... "; returns the row of the latter.
 int Introduce(Glimmon& g) {
   StageScope scope(stage::kIntroduction);
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   con.Line();
   con.Line(std::string(kProgramName) + " is a more powerful version of DOS's TREE command.");
   con.Line();
@@ -33,7 +33,7 @@ int Introduce(Glimmon& g) {
 void RunVersionCommand(Glimmon& g) {
   // A failure here is the recovery's "cannot find COMMAND.COM" prompt.
   StageScope scope(stage::kVersionCommand);
-  g.m.interpreter.RunInto("VER", kWorkFile);
+  g.machine.interpreter.RunInto("VER", kWorkFile);
 }
 
 // The number after the first "Version" that has a non-zero one; 0 when no
@@ -58,7 +58,7 @@ double ReadVersion(std::string& text) {
 }
 
 [[noreturn]] void Refuse(Glimmon& g, const std::string& version_text) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   PlayCue(g, 1);
   con.Line("This program requires MS-DOS Version 5.00 or higher.");
   con.Line("The computer is using " + version_text + ". Sorry.");
@@ -69,7 +69,7 @@ double ReadVersion(std::string& text) {
 // Asks until the answer is a drive letter (DriveSpec becomes "X:"); an
 // empty answer ends the program.
 void AskForDrive(Glimmon& g, int start_row, double version, const std::string& version_text) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   for (;;) {
     con.Locate(start_row, 1);
     PlayCue(g, 1);
@@ -103,7 +103,7 @@ void AskForDrive(Glimmon& g, int start_row, double version, const std::string& v
 bool DriveAnswers(Glimmon& g) {
   // The version lines, or a file left from another run, cannot pass for an
   // answer: the work file is removed before the command runs.
-  g.m.interpreter.RunInto("DIR " + g.DriveSpec + "ZQV.XX", kWorkFile);
+  g.machine.interpreter.RunInto("DIR " + g.DriveSpec + "ZQV.XX", kWorkFile);
   // For a drive that does not exist a command may write no file at all.
   if (!FileExists(kWorkFile)) return false;
   bool found = false;
@@ -123,7 +123,7 @@ bool DriveAnswers(Glimmon& g) {
 }  // namespace
 
 void RunStartUpProbes(Glimmon& g) {
-  Console& con = g.m.console;
+  Console& con = g.machine.console;
   int start_row = Introduce(g);
   RunVersionCommand(g);
   std::string version_text;

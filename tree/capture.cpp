@@ -92,7 +92,7 @@ void CaptureListing(Glimmon& g) {
   // hidden and system files included, in the full format with headers and
   // summaries, names as they are.
   ListingWatch watch(g);
-  g.ListingIncomplete = !g.m.interpreter.RunInto(
+  g.ListingIncomplete = !g.machine.interpreter.RunInto(
       "DIR " + g.DriveSpec + "\\*.* /-p /-w /a /-o /s /-b /-l", kWorkFile, &watch);
   if (g.ListingIncomplete) {
     // The failure has been reported; what it left is not parsed.

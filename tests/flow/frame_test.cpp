@@ -40,8 +40,8 @@ TEST(DrawScreenFrame, AgainUnderTheFrameLeavesItAndEmptiesTheWindow) {
   InProcess p;
   p.Run([](Glimmon& g) {
     DrawScreenFrame(g);
-    g.m.console.Colour(15);
-    for (int i = 0; i < 30; ++i) g.m.console.Line("scrolling text " + std::to_string(i));
+    g.machine.console.Colour(15);
+    for (int i = 0; i < 30; ++i) g.machine.console.Line("scrolling text " + std::to_string(i));
     DrawScreenFrame(g);
   });
   ExpectFrame(p);
@@ -51,9 +51,9 @@ TEST(DrawScreenFrame, AfterTheWindowWasResetDrawsTheFrameAfresh) {
   InProcess p;
   p.Run([](Glimmon& g) {
     DrawScreenFrame(g);
-    g.m.console.WholeScreen();
-    g.m.console.Clear();
-    g.m.console.Line("viewer");
+    g.machine.console.WholeScreen();
+    g.machine.console.Clear();
+    g.machine.console.Line("viewer");
     DrawScreenFrame(g);
   });
   ExpectFrame(p);

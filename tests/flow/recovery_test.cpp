@@ -14,11 +14,11 @@ using testing::InProcess;
 int FailingStep(Glimmon& g, int stage, int error, int* after = nullptr) {
   StageScope scope(stage);
   int runs = 0;
-  g.m.console.Line("before");
+  g.machine.console.Line("before");
   Step([&] {
     if (++runs == 1) Raise(error, "test failure");
   });
-  if (after) *after = g.m.console.Row();
+  if (after) *after = g.machine.console.Row();
   return runs;
 }
 
@@ -92,7 +92,7 @@ TEST(RecoverFromError, PromptsInTheirExactWords) {
   q.keys.Type("\r");
   q.Run([](Glimmon& g) {
     StageScope scope(31);
-    g.m.console.Text("Working... ");
+    g.machine.console.Text("Working... ");
     Step([n = 0]() mutable { if (n++ == 0) Raise(53, "missing"); });
   });
   EXPECT_EQ(q.Row(4), "Working...");
@@ -149,7 +149,7 @@ TEST(RecoverFromError, GenericReportPausesFiveSecondsAndAKeyEndsItAndStaysBuffer
   Key next;
   q.Run([&](Glimmon& g) {
     FailingStep(g, 32, 53);
-    next = g.m.console.Poll();
+    next = g.machine.console.Poll();
   });
   EXPECT_EQ(q.keys.waited_ms, 0);
   EXPECT_EQ(next, "k");

@@ -30,7 +30,7 @@ TEST(LineEntry, EchoesEditsAndReturnsTheText) {
     p.console.Window(4, 25);
     p.keys.Type(c.typed);
     std::string answer;
-    p.Run([&](Glimmon& g) { answer = g.m.console.LineInput("Drive? "); });
+    p.Run([&](Glimmon& g) { answer = g.machine.console.LineInput("Drive? "); });
     EXPECT_EQ(answer, c.answer) << c.name;
     EXPECT_EQ(p.Row(4), c.row) << c.name;
     EXPECT_EQ(p.console.Row(), 5) << c.name;
@@ -45,7 +45,7 @@ TEST(LineEntry, ExtendedKeysDoNothing) {
   p.keys.Press(ExtendedKey(scan::kUp));
   p.keys.Type("b\r");
   std::string answer;
-  p.Run([&](Glimmon& g) { answer = g.m.console.LineInput("> "); });
+  p.Run([&](Glimmon& g) { answer = g.machine.console.LineInput("> "); });
   EXPECT_EQ(answer, "ab");
 }
 
@@ -55,7 +55,7 @@ TEST(LineEntry, BackspaceFollowsTheTextWhenTheEchoScrolledTheWindow) {
   p.console.Locate(25, 1);
   p.keys.Type(std::string(100, 'x') + std::string(100, '\x08') + "ok\r");
   std::string answer;
-  p.Run([&](Glimmon& g) { answer = g.m.console.LineInput("Prompt: "); });
+  p.Run([&](Glimmon& g) { answer = g.machine.console.LineInput("Prompt: "); });
   EXPECT_EQ(answer, "ok");
   std::string screen;
   for (int r = 4; r <= 25; ++r) screen += p.Row(r) + "\n";
@@ -68,7 +68,7 @@ TEST(LineEntry, AnAnswerReachingColumnEightyTakesOneRow) {
   p.console.Window(4, 25);
   std::string prompt(70, '-');
   p.keys.Type(std::string(10, 'y') + "\r");
-  p.Run([&](Glimmon& g) { g.m.console.LineInput(prompt); });
+  p.Run([&](Glimmon& g) { g.machine.console.LineInput(prompt); });
   EXPECT_EQ(p.Row(4), prompt + std::string(10, 'y'));
   EXPECT_EQ(p.console.Row(), 5) << "Enter after column 80 moves one row down, not two";
 }

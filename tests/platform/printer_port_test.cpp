@@ -21,9 +21,9 @@ TEST(SpoolerPrinter, AJobTheSpoolerRefusesIsAPrinterProblemAndIsHandedOverAgainW
   p.printer.SetPatience(kGenerous);
   p.keys.Enter();
   p.Run([](Glimmon& g) {
-    g.m.printer.PrintLine("first line");
-    g.m.printer.Print("second piece");
-    g.m.printer.EndJob();
+    g.machine.printer.PrintLine("first line");
+    g.machine.printer.Print("second piece");
+    g.machine.printer.EndJob();
   });
   EXPECT_EQ(p.dir.Read("job.out"), "first line\r\nsecond piece");
   EXPECT_TRUE(p.keys.Empty()) << "the refusal was shown and Enter answered it";
@@ -35,8 +35,8 @@ TEST(SpoolerPrinter, ASpoolerThatGoesOnPrintingDoesNotHoldTheProgram) {
   p.printer.SetPatience(50ms);
   auto start = std::chrono::steady_clock::now();
   p.Run([](Glimmon& g) {
-    g.m.printer.PrintLine("page");
-    g.m.printer.EndJob();
+    g.machine.printer.PrintLine("page");
+    g.machine.printer.EndJob();
   });
   EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
   EXPECT_EQ(p.Row(1), "") << "no error";
@@ -62,10 +62,10 @@ TEST(SpoolerPrinter, AStalledSpoolerPrintsNoPartAndTheRetryHandsOverTheWholeJobO
   std::string expected;
   p.Run([&](Glimmon& g) {
     for (int i = 0; i < 1000; ++i) {  // 102,000 bytes: more than a pipe holds
-      g.m.printer.PrintLine(line);
+      g.machine.printer.PrintLine(line);
       expected += line.substr(0, 80) + "\r\n" + line.substr(80) + "\r\n";  // the 80-column rule
     }
-    g.m.printer.EndJob();
+    g.machine.printer.EndJob();
   });
   EXPECT_TRUE(p.keys.Empty()) << "the stall was a printer problem, answered with Enter";
   const std::string printed = p.dir.Read("job.out");
@@ -82,17 +82,17 @@ TEST(PrinterChannel, AFailedSendIsSentAgainWholeAfterEachPrompt) {
   p.keys.Enter();
   p.keys.Enter();
   p.Run([](Glimmon& g) {
-    g.m.printer.PrintLine("one");
-    g.m.printer.Print("two ");
-    g.m.printer.PrintLine("three");
-    g.m.printer.PrintLine("four");
-    g.m.printer.EndJob();
+    g.machine.printer.PrintLine("one");
+    g.machine.printer.Print("two ");
+    g.machine.printer.PrintLine("three");
+    g.machine.printer.PrintLine("four");
+    g.machine.printer.EndJob();
   });
   EXPECT_TRUE(p.keys.Empty()) << "both failures were shown and answered";
   EXPECT_EQ(record.sends, 6);
   EXPECT_EQ(record.jobs, 1);
   EXPECT_EQ(record.taken, "one\r\ntwo three\r\nfour\r\n");
-  EXPECT_EQ(p.g.m.printer.Column(), 0);
+  EXPECT_EQ(p.g.machine.printer.Column(), 0);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ Failures WriteRecording(InProcess& ip, const Drive& drive,
       failures.emplace_back(error, stage);
       return decide(g, error, stage);
     });
-    g.m.console.Window(4, 25);
+    g.machine.console.Window(4, 25);
     Fill(g, drive);
     WriteReport(g);
   }), -1);

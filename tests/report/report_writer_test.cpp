@@ -187,7 +187,7 @@ TEST(ReportWriter, OverwritesAnExistingReportWithoutAsking) {
 TEST(ReportWriter, ShowsItsProgressThenFinishedAndCueOne) {
   InProcess ip;
   EXPECT_EQ(ip.Run([](Glimmon& g) {
-    Console& con = g.m.console;
+    Console& con = g.machine.console;
     con.Window(4, 25);
     con.Clear();
     con.Text("       Refining the tree...");  // left open by the tree building

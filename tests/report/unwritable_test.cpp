@@ -41,7 +41,7 @@ std::vector<Failure> WriteRecordingFailures(InProcess& ip) {
       failures.push_back({error, stage});
       return RecoverFromError(g, error, stage);
     });
-    g.m.console.Window(4, 25);
+    g.machine.console.Window(4, 25);
     Fill(g, EightDirectories());
     WriteReport(g);
   }), -1);

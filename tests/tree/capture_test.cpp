@@ -21,7 +21,7 @@ TEST(ListingCapture, ShowsTheNoteAndHasTheListingWrittenIntoTheWorkFile) {
   p.g.DriveSpec = "A:";
   EXPECT_EQ(p.Run([](Glimmon& g) {
               DrawScreenFrame(g);
-              g.m.console.Line("left over from the probes");
+              g.machine.console.Line("left over from the probes");
               CaptureListing(g);
             }),
             -1);

@@ -48,7 +48,7 @@ int Parse(InProcess& p, const std::string& listing, size_t piece = 0, const std:
   p.g.DriveSpec = drive;
   return p.Run([&](Glimmon& g) {
     DrawScreenFrame(g);
-    g.m.console.Text("       Reading directories ");
+    g.machine.console.Text("       Reading directories ");
     FeedListing(g, listing, piece);
     ParseListing(g);
   });
