@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -63,19 +62,16 @@ class Scheduler {
       Wake(wake);
       return;
     }
-    lock.unlock();
-    // A worker has it and will finish soon: a short spin costs less than
-    // going to sleep and being woken.
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    // A worker has it: meanwhile the writer lists what is queued next,
+    // rather than spin or sleep on every node when it is the faster.
     while (node->walk_state.load(std::memory_order_acquire) != kDone) {
-      if (std::chrono::steady_clock::now() > until) {
-        lock.lock();
-        waiting_for_ = node.get();
-        done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
-        waiting_for_ = nullptr;
-        return;
+      if (MayStart()) {
+        ListNext(lock, own);
+        continue;
       }
-      std::this_thread::yield();
+      waiting_for_ = node.get();
+      done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
+      waiting_for_ = nullptr;
     }
   }
 
@@ -131,26 +127,32 @@ class Scheduler {
         --idle_;
       }
       if (stop_) return;
-      NodePtr node = heap_.top();
-      heap_.pop();
-      if (node->walk_state.load(std::memory_order_relaxed) != kQueued) continue;  // the writer took it
-      node->walk_state.store(kClaimed, std::memory_order_relaxed);
-      node->by_worker = true;
-      ahead_.fetch_add(1);
-      // Pass the wake-up on while there is more to do.
-      bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
+      ListNext(lock, lister);
+    }
+  }
+
+  // Under the lock, which it lets go while it lists: the earliest queued
+  // node, its block counted in the window.
+  void ListNext(std::unique_lock<std::mutex>& lock, Lister& lister) {
+    NodePtr node = heap_.top();
+    heap_.pop();
+    if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
+    node->walk_state.store(kClaimed, std::memory_order_relaxed);
+    node->by_worker = true;
+    ahead_.fetch_add(1);
+    // Pass the wake-up on while there is more to do.
+    bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
+    lock.unlock();
+    if (more) work_cv_.notify_one();
+    lister.List(*node);
+    node->ahead = node->block.size();
+    ahead_bytes_.fetch_add(node->ahead);
+    lock.lock();
+    size_t wake = Finish(node);
+    if (wake) {
       lock.unlock();
-      if (more) work_cv_.notify_one();
-      lister.List(*node);
-      node->ahead = node->block.size();
-      ahead_bytes_.fetch_add(node->ahead);
+      Wake(wake);
       lock.lock();
-      size_t wake = Finish(node);
-      if (wake) {
-        lock.unlock();
-        Wake(wake);
-        lock.lock();
-      }
     }
   }
 
