@@ -132,40 +132,63 @@ class Scheduler {
   }
 
   // Under the lock, which it lets go while it lists: the earliest queued
-  // node, its block counted in the window.
+  // node, and then its first subdirectory while the window is open, as
+  // that comes next in the listing (one trip through the queue less).
   void ListNext(std::unique_lock<std::mutex>& lock, Lister& lister) {
     NodePtr node = heap_.top();
     heap_.pop();
     if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
-    node->walk_state.store(kClaimed, std::memory_order_relaxed);
-    node->by_worker = true;
-    ahead_.fetch_add(1);
+    Claim(*node);
     // Pass the wake-up on while there is more to do.
     bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
     lock.unlock();
     if (more) work_cv_.notify_one();
-    lister.List(*node);
-    node->ahead = node->block.size();
-    ahead_bytes_.fetch_add(node->ahead);
-    lock.lock();
-    size_t wake = Finish(node);
-    if (wake) {
+    for (;;) {
+      lister.List(*node);
+      node->ahead = node->block.size();
+      ahead_bytes_.fetch_add(node->ahead);
+      lock.lock();
+      NodePtr next;
+      size_t wake = Finish(node, &next);
+      if (!next) {
+        if (wake) {
+          lock.unlock();
+          Wake(wake);
+          lock.lock();
+        }
+        return;
+      }
       lock.unlock();
       Wake(wake);
-      lock.lock();
+      node = std::move(next);
     }
   }
 
-  // Under the lock: the node is done and its subdirectories wait their turn.
-  // Returns how many idle workers to wake.
-  size_t Finish(const NodePtr& node) {
+  // Under the lock: the node is a worker's now, its block counted in the window.
+  void Claim(DirNode& node) {
+    node.walk_state.store(kClaimed, std::memory_order_relaxed);
+    node.by_worker = true;
+    ahead_.fetch_add(1);
+  }
+
+  // Under the lock: the node is done and its subdirectories wait their turn,
+  // but for the first, claimed for `keep` when that is given and the window
+  // is open. Returns how many idle workers to wake.
+  size_t Finish(const NodePtr& node, NodePtr* keep = nullptr) {
     // Without workers the writer lists every node itself, in its own order;
     // queueing them would only keep every directory of the drive alive.
-    if (!threads_.empty())
-      for (const NodePtr& child : node->children) heap_.push(child);
+    size_t queued = 0;
+    if (!threads_.empty()) {
+      auto child = node->children.begin();
+      if (keep && child != node->children.end() && WindowOpen()) {
+        *keep = *child++;
+        Claim(**keep);
+      }
+      for (; child != node->children.end(); ++child, ++queued) heap_.push(*child);
+    }
     node->walk_state.store(kDone, std::memory_order_release);
     if (waiting_for_ == node.get()) done_cv_.notify_one();
-    return WindowOpen() ? std::min(node->children.size(), idle_) : 0;
+    return WindowOpen() ? std::min(queued, idle_) : 0;
   }
 
   void Wake(size_t n) {
