@@ -21,7 +21,9 @@ char* Digits(char* end, Number value) {
 void AppendNumber(std::string& out, ByteCount value, size_t width) {
   char buf[40];
   char* end = buf + sizeof buf;
-  char* start = Digits(end, value);
+  // A 128-bit division is a library call: sums that fit in 64 bits (all
+  // but a few sparse files' ones) take the plain division.
+  char* start = value <= UINT64_MAX ? Digits(end, static_cast<uint64_t>(value)) : Digits(end, value);
   size_t len = static_cast<size_t>(end - start);
   if (len < width) out.append(width - len, ' ');
   out.append(start, len);
