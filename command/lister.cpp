@@ -20,6 +20,9 @@ namespace {
 constexpr size_t kDentsBuffer = 64 * 1024;
 constexpr size_t kKeptEntries = 1024;
 constexpr size_t kKeyedSort = 4096;  // entries from which names are sorted by a key
+// Blocks given back that a lister keeps: a few small ones are enough to go
+// round, as the writer's window holds only so much.
+constexpr size_t kSpareBytes = 64 * 1024, kSpareBlock = 32 * 1024;
 
 }  // namespace
 
@@ -65,7 +68,25 @@ int CompareNames(const char* a, const char* b, bool dos_order) {
   return std::strcmp(a, b);
 }
 
+void Lister::GiveBack(std::string block) {
+  if (block.capacity() > kSpareBlock) return;
+  block.clear();
+  std::lock_guard<std::mutex> lock(spare_mutex_);
+  if (spare_bytes_ + block.capacity() > kSpareBytes) return;
+  spare_bytes_ += block.capacity();
+  spare_.push_back(std::move(block));
+}
+
 void Lister::List(DirNode& node) {
+  {
+    std::lock_guard<std::mutex> lock(spare_mutex_);
+    if (!spare_.empty()) {
+      spare_bytes_ -= spare_.back().capacity();
+      node.block = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  node.maker = this;
   descriptors_.Enter();
   struct Leaving {
     Descriptors& d;

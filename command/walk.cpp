@@ -94,6 +94,8 @@ class Scheduler {
       ahead_.fetch_sub(1);
       ahead_bytes_.fetch_sub(node.ahead);
     }
+    if (node.maker)
+      node.maker->GiveBack(std::move(node.block));
     std::string().swap(node.block);
     if (throttled_.load() && ahead_.load() <= kMaxAhead / 2 &&
         ahead_bytes_.load() <= kMaxAheadBytes / 2) {
