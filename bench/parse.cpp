@@ -1,5 +1,7 @@
-// Times the listing parser and the tree refinement (stage 80) on a large
-// listing, in process, and prints the seconds and the peak memory.
+// Times the parse the program runs on a large listing, in process: the
+// building pass fed one line at a time into the growing table, as the
+// listing capture feeds it while the interpreter writes, then the tree
+// refinement; and prints the seconds and the peak memory.
 //
 //   bench_parse                      1,000,000 entries in 100,000 directories
 //   bench_parse ENTRIES DIRECTORIES  a generated listing of that size
@@ -17,12 +19,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/glimmon.h"
+#include "platform/follow.h"
 #include "platform/machine.h"
 #include "model/branch_table.h"
 #include "report/report_writer.h"
+#include "scan/builder.h"
 #include "scan/parser.h"
 
 namespace {
@@ -172,6 +177,13 @@ int main(int argc, char** argv) {
   });
 
   auto start = std::chrono::steady_clock::now();
+  {
+    ListingBuilder builder(g, ListingBuilder::Table::kGrowing);
+    GrowingFile file(kWorkFile);
+    file.ReadRest([&](std::string_view line) { builder.Line(line); });
+    builder.Finish();
+  }
+  g.ListingRead = true;
   ParseListing(g);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // What follows the listing in the program besides the tree: the report.
@@ -185,7 +197,7 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch);
   std::printf("listing: %.1f MB, %lld directories, longest tree line %lld characters\n", megabytes,
               static_cast<long long>(g.DirectoryCount), static_cast<long long>(g.TreeWidth));
-  std::printf("parse + tree refinement: %.3f s\n", seconds);
+  std::printf("building pass + tree refinement: %.3f s\n", seconds);
   std::printf("report writer: %.3f s\n", report_seconds);
   std::printf("peak memory (RSS): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (failures) std::printf("failures handed to the recovery: %d\n", failures);
