@@ -1,18 +1,37 @@
 #include "command/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace glimmon::command {
 namespace {
 
+// "00" to "99": two digits a step, as every entry line writes a dozen.
+constexpr auto kPairs = [] {
+  std::array<char, 200> p{};
+  for (int i = 0; i < 100; ++i) {
+    p[2 * i] = static_cast<char>('0' + i / 10);
+    p[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return p;
+}();
+
 // Digits of `value` into the end of buf; returns where they start.
 template <typename Number>
 char* Digits(char* end, Number value) {
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value);
+  while (value >= 100) {
+    const auto pair = static_cast<size_t>(value % 100) * 2;
+    value /= 100;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
+  }
+  if (value >= 10) {
+    *--end = kPairs[static_cast<size_t>(value) * 2 + 1];
+    *--end = kPairs[static_cast<size_t>(value) * 2];
+  } else {
+    *--end = static_cast<char>('0' + static_cast<int>(value));
+  }
   return end;
 }
 
@@ -49,9 +68,9 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
     line[21] = kUnits[unit];
     Digits(line + 21, v);
   }
-  auto two = [&](int at, int v, char pad) {
-    line[at] = v >= 10 ? static_cast<char>('0' + v / 10) : pad;
-    line[at + 1] = static_cast<char>('0' + v % 10);
+  auto two = [&](int at, int v, char pad) {  // v is 0-99
+    line[at] = v >= 10 ? kPairs[2 * static_cast<size_t>(v)] : pad;
+    line[at + 1] = kPairs[2 * static_cast<size_t>(v) + 1];
   };
   two(23, when.month, '0');
   line[25] = '-';
