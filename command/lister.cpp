@@ -57,10 +57,15 @@ int CompareNames(const char* a, const char* b, bool dos_order) {
   if (dos_order) {
     // As DIR /O:N: letters without regard to case (upper-cased, so "_"
     // follows the letters), bytes breaking ties.
+    // Equal bytes are equal letters too: only where they differ is the case
+    // folded.
     for (const char *x = a, *y = b;; ++x, ++y) {
+      if (*x == *y) {
+        if (*x == 0) break;
+        continue;
+      }
       auto cx = static_cast<unsigned char>(AsciiUpper(*x)), cy = static_cast<unsigned char>(AsciiUpper(*y));
       if (cx != cy) return cx < cy ? -1 : 1;
-      if (cx == 0) break;
     }
   } else if (int c = strcoll(a, b); c != 0) {
     return c;
