@@ -1,5 +1,6 @@
 #include "command/walk.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
@@ -27,6 +28,28 @@ struct Later {
 constexpr size_t kMaxAhead = 1024;
 constexpr size_t kMaxAheadBytes = 2 << 20;
 
+// The queue's lock, held for a step of the heap at a time: a thread that
+// finds it taken spins a little before it sleeps in the kernel.
+class QueueLock {
+ public:
+  QueueLock() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mutex_, &attr);
+    pthread_mutexattr_destroy(&attr);
+  }
+  ~QueueLock() { pthread_mutex_destroy(&mutex_); }
+  QueueLock(const QueueLock&) = delete;
+  QueueLock& operator=(const QueueLock&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
+  bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+
+ private:
+  pthread_mutex_t mutex_;
+};
+
 class Scheduler {
  public:
   Scheduler(const ListingConfig& config, Descriptors& descriptors, unsigned workers)
@@ -35,7 +58,7 @@ class Scheduler {
   }
   ~Scheduler() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<QueueLock> lock(mutex_);
       stop_ = true;
     }
     work_cv_.notify_all();
@@ -43,7 +66,7 @@ class Scheduler {
   }
 
   void Add(const NodePtr& node) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     heap_.push(node);
   }
 
@@ -51,7 +74,7 @@ class Scheduler {
   // Usually a worker has long finished it, and no lock is needed.
   void Acquire(const NodePtr& node, Lister& own) {
     if (node->walk_state.load(std::memory_order_acquire) == kDone) return;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<QueueLock> lock(mutex_);
     if (node->walk_state.load(std::memory_order_relaxed) == kQueued) {
       node->walk_state.store(kClaimed, std::memory_order_relaxed);
       lock.unlock();
@@ -81,7 +104,7 @@ class Scheduler {
     if (threads_.empty() || node->children.empty()) return;
     size_t wake;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<QueueLock> lock(mutex_);
       for (const NodePtr& child : node->children) heap_.push(child);
       wake = WindowOpen() ? std::min(node->children.size(), idle_) : 0;
     }
@@ -100,7 +123,7 @@ class Scheduler {
     if (throttled_.load() && ahead_.load() <= kMaxAhead / 2 &&
         ahead_bytes_.load() <= kMaxAheadBytes / 2) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<QueueLock> lock(mutex_);
         throttled_.store(false);
       }
       work_cv_.notify_all();
@@ -121,7 +144,7 @@ class Scheduler {
 
   void Work() {
     Lister lister(config_, descriptors_);
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<QueueLock> lock(mutex_);
     for (;;) {
       if (!stop_ && !MayStart()) {
         ++idle_;
@@ -136,7 +159,7 @@ class Scheduler {
   // Under the lock, which it lets go while it lists: the earliest queued
   // node, and then its first subdirectory while the window is open, as
   // that comes next in the listing (one trip through the queue less).
-  void ListNext(std::unique_lock<std::mutex>& lock, Lister& lister) {
+  void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister) {
     NodePtr node = heap_.top();
     heap_.pop();
     if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
@@ -199,8 +222,8 @@ class Scheduler {
 
   const ListingConfig& config_;
   Descriptors& descriptors_;
-  std::mutex mutex_;
-  std::condition_variable work_cv_, done_cv_;
+  QueueLock mutex_;
+  std::condition_variable_any work_cv_, done_cv_;
   std::priority_queue<NodePtr, std::vector<NodePtr>, Later> heap_;
   std::atomic<size_t> ahead_{0}, ahead_bytes_{0};
   std::atomic<bool> throttled_{false};
