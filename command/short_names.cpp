@@ -232,7 +232,32 @@ bool ShortNames::TakeExact(const ShortName& alias) {
 
 bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   if (long_name.empty() || long_name.front() == '.') return false;
+  // Most names are ASCII: one pass finds their dot and refuses what no
+  // alias holds, and the parts are copied through the table.
+  size_t dot = std::string_view::npos, at = 0;
+  for (; at < long_name.size(); ++at) {
+    const auto b = static_cast<unsigned char>(long_name[at]);
+    if (b >= 0x80) break;
+    if (b == '.') {
+      if (dot != std::string_view::npos) return false;
+      dot = at;
+    } else if (!kAscii[b]) {
+      return false;
+    }
+  }
   out = ShortName{};
+  if (at == long_name.size()) {
+    const size_t name_len = std::min(dot, long_name.size());
+    const size_t ext_len = dot == std::string_view::npos ? 0 : long_name.size() - dot - 1;
+    if (name_len > 8 || ext_len > 3 || (dot != std::string_view::npos && ext_len == 0)) return false;
+    for (size_t i = 0; i < name_len; ++i)
+      out.name[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[i])]);
+    for (size_t i = 0; i < ext_len; ++i)
+      out.ext[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[dot + 1 + i])]);
+    out.name_len = static_cast<uint8_t>(name_len);
+    out.ext_len = static_cast<uint8_t>(ext_len);
+    return true;
+  }
   bool exact = true, in_ext = false;
   size_t pos = 0;
   while (pos < long_name.size() && exact) {
@@ -244,7 +269,6 @@ bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
     }
     unsigned char c;
     if (const auto b = static_cast<unsigned char>(long_name[pos]); b < 0x80) {
-      // Most names are ASCII: their bytes go through the table, without a call.
       if (!(c = kAscii[b])) return false;
       ++pos;
     } else {
