@@ -50,7 +50,9 @@ Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
       all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),
       descriptors_(descriptors),
       dents_(kDentsBuffer),
-      streams_(all_shown_ && config.options.order.empty()) {}
+      streams_(all_shown_ && config.options.order.empty()),
+      by_extension_(std::any_of(config.options.order.begin(), config.options.order.end(),
+                                [](const SortStep& s) { return s.key == SortKey::kExtension; })) {}
 Lister::~Lister() = default;
 
 int CompareNames(const char* a, const char* b, bool dos_order) {

@@ -172,7 +172,7 @@ class Lister {
  private:
   struct Entry {  // 32 bytes: a directory of a million entries is listed too
     uint32_t name_at;  // offset of the NUL-terminated name in names_
-    uint32_t ext_at;   // offset of the extension (the name's end if none)
+    uint32_t ext_at;   // offset of the extension (the name's end if none), for /O:E only
     uint32_t mode;  // kLinked added for a file with several names
     uint32_t mtime_ns;
     uint64_t size;  // a directory's index in dir_ids_ instead
@@ -247,6 +247,7 @@ class Lister {
   std::vector<std::string> spare_;  // blocks given back, emptied
   size_t spare_bytes_ = 0;
   const bool streams_;  // a wide directory may be handed to the writer unstat'ed
+  const bool by_extension_;  // entries are ordered by extension: find where each begins
   std::unique_ptr<WideListing> wide_;
 };
 
