@@ -306,7 +306,13 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
       continue;
     }
     bool exact = true;
-    unsigned char a = NextAliasChar(long_name, pos, exact);
+    unsigned char a;
+    if (const auto b = static_cast<unsigned char>(c); b < 0x80) {  // as NextAliasChar, without the call
+      a = kAscii[b] ? kAscii[b] : '_';
+      ++pos;
+    } else {
+      a = NextAliasChar(long_name, pos, exact);
+    }
     if (in_ext) {
       if (ext_len < 3) ext[ext_len++] = static_cast<char>(a);
     } else if (base_len < 6) {
