@@ -89,7 +89,7 @@ class Scheduler {
     // rather than spin or sleep on every node when it is the faster.
     while (node->walk_state.load(std::memory_order_acquire) != kDone) {
       if (MayStart()) {
-        ListNext(lock, own);
+        ListNext(lock, own, false);  // one at a time: its own node may be done soon
         continue;
       }
       waiting_for_ = node.get();
@@ -152,14 +152,14 @@ class Scheduler {
         --idle_;
       }
       if (stop_) return;
-      ListNext(lock, lister);
+      ListNext(lock, lister, true);
     }
   }
 
   // Under the lock, which it lets go while it lists: the earliest queued
-  // node, and then its first subdirectory while the window is open, as
-  // that comes next in the listing (one trip through the queue less).
-  void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister) {
+  // node, and then, when `down`, its first subdirectory while the window is
+  // open, as that comes next in the listing (one trip through the queue less).
+  void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister, bool down) {
     NodePtr node = heap_.top();
     heap_.pop();
     if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
@@ -174,7 +174,7 @@ class Scheduler {
       ahead_bytes_.fetch_add(node->ahead);
       lock.lock();
       NodePtr next;
-      size_t wake = Finish(node, &next);
+      size_t wake = Finish(node, down ? &next : nullptr);
       if (!next) {
         if (wake) {
           lock.unlock();
