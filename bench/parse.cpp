@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch);
   std::printf("listing: %.1f MB, %lld directories, longest tree line %lld characters\n", megabytes,
               static_cast<long long>(g.DirectoryCount), static_cast<long long>(g.TreeWidth));
-  std::printf("parse + tree refinement: %.3f s\n", seconds);
+  std::printf("building pass + tree refinement: %.3f s\n", seconds);
   std::printf("report writer: %.3f s\n", report_seconds);
   std::printf("peak memory (RSS): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (failures) std::printf("failures handed to the recovery: %d\n", failures);

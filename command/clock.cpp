@@ -23,6 +23,31 @@ int32_t OffsetAt(int64_t utc_seconds) {
   return static_cast<int32_t>(tm.tm_gmtoff);
 }
 
+// The calendar date of each local day met, likewise: bits 63-32 the day,
+// bit 31 "filled", bits 30-15 the year (0-65535 only), 14-11 the month,
+// 10-6 the day of the month.
+std::atomic<uint64_t> g_dates[kSlots];
+
+// The date and time of a local time, its date looked up once per day.
+LocalTime LocalCivil(int64_t local_seconds) {
+  constexpr uint64_t kFilled = 1ULL << 31;
+  const int64_t day = FloorDiv(local_seconds, kDay);
+  const int64_t rest = local_seconds - day * kDay;
+  const uint64_t tag = static_cast<uint64_t>(static_cast<uint32_t>(day)) << 32;
+  std::atomic<uint64_t>& slot = g_dates[static_cast<uint32_t>(day) % kSlots];
+  uint64_t v = slot.load(std::memory_order_relaxed);
+  if ((v & kFilled) == 0 || (v & ~0xFFFFFFFFULL) != tag) {
+    LocalTime date = CivilFromSeconds(day * kDay);
+    if (date.year < 0 || date.year > 65535) return CivilFromSeconds(local_seconds);
+    v = tag | kFilled | static_cast<uint64_t>(date.year) << 15 | static_cast<uint64_t>(date.month) << 11 |
+        static_cast<uint64_t>(date.day) << 6;
+    slot.store(v, std::memory_order_relaxed);
+  }
+  return LocalTime{static_cast<int>(v >> 15 & 0xFFFF), static_cast<int>(v >> 11 & 0xF),
+                   static_cast<int>(v >> 6 & 0x1F), static_cast<int>(rest / 3600),
+                   static_cast<int>(rest % 3600 / 60)};
+}
+
 }  // namespace
 
 LocalTime CivilFromSeconds(int64_t seconds) {
@@ -56,7 +81,7 @@ LocalTime LocalTimeOf(int64_t utc_seconds) {
   }
   int64_t offset = (v & kUniform) ? static_cast<int64_t>(v & (kUniform - 1)) - static_cast<int64_t>(kBias)
                                   : OffsetAt(utc_seconds);
-  return CivilFromSeconds(utc_seconds + offset);
+  return LocalCivil(utc_seconds + offset);
 }
 
 }  // namespace glimmon::command

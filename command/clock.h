@@ -1,6 +1,7 @@
 // Local date and time of file times without a localtime call per file: the
-// offset from UTC is looked up once per day and cached, and only days that
-// hold a change of offset (daylight saving) go back to the C library.
+// offset from UTC and the date are looked up once per day and cached, and
+// only days that hold a change of offset (daylight saving) go back to the C
+// library.
 #pragma once
 #include <cstdint>
 

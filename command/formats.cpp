@@ -72,6 +72,10 @@ bool ShowsDots(const ListingConfig& config, const DirNode& node) {
 
 void AppendFullLine(std::string& out, const ShortName& alias, bool lower, bool dir, uint64_t size,
                     int64_t mtime) {
+  if (!lower) {  // as it stands: no copies for every entry of the listing
+    AppendEntry(out, alias.Name(), alias.Ext(), dir, size, LocalTimeOf(mtime));
+    return;
+  }
   std::string name, ext;
   AppendLower(name, alias.Name(), lower);
   AppendLower(ext, alias.Ext(), lower);

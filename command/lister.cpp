@@ -20,6 +20,9 @@ namespace {
 constexpr size_t kDentsBuffer = 64 * 1024;
 constexpr size_t kKeptEntries = 1024;
 constexpr size_t kKeyedSort = 4096;  // entries from which names are sorted by a key
+// Blocks given back that a lister keeps: a few small ones are enough to go
+// round, as the writer's window holds only so much.
+constexpr size_t kSpareBytes = 64 * 1024, kSpareBlock = 32 * 1024;
 
 }  // namespace
 
@@ -47,17 +50,24 @@ Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
       all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),
       descriptors_(descriptors),
       dents_(kDentsBuffer),
-      streams_(all_shown_ && config.options.order.empty()) {}
+      streams_(all_shown_ && config.options.order.empty()),
+      by_extension_(std::any_of(config.options.order.begin(), config.options.order.end(),
+                                [](const SortStep& s) { return s.key == SortKey::kExtension; })) {}
 Lister::~Lister() = default;
 
 int CompareNames(const char* a, const char* b, bool dos_order) {
   if (dos_order) {
     // As DIR /O:N: letters without regard to case (upper-cased, so "_"
     // follows the letters), bytes breaking ties.
+    // Equal bytes are equal letters too: only where they differ is the case
+    // folded.
     for (const char *x = a, *y = b;; ++x, ++y) {
+      if (*x == *y) {
+        if (*x == 0) break;
+        continue;
+      }
       auto cx = static_cast<unsigned char>(AsciiUpper(*x)), cy = static_cast<unsigned char>(AsciiUpper(*y));
       if (cx != cy) return cx < cy ? -1 : 1;
-      if (cx == 0) break;
     }
   } else if (int c = strcoll(a, b); c != 0) {
     return c;
@@ -65,7 +75,25 @@ int CompareNames(const char* a, const char* b, bool dos_order) {
   return std::strcmp(a, b);
 }
 
+void Lister::GiveBack(std::string block) {
+  if (block.capacity() > kSpareBlock) return;
+  block.clear();
+  std::lock_guard<std::mutex> lock(spare_mutex_);
+  if (spare_bytes_ + block.capacity() > kSpareBytes) return;
+  spare_bytes_ += block.capacity();
+  spare_.push_back(std::move(block));
+}
+
 void Lister::List(DirNode& node) {
+  {
+    std::lock_guard<std::mutex> lock(spare_mutex_);
+    if (!spare_.empty()) {
+      spare_bytes_ -= spare_.back().capacity();
+      node.block = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  node.maker = this;
   descriptors_.Enter();
   struct Leaving {
     Descriptors& d;

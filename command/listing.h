@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +37,7 @@ struct ListingConfig {
 };
 
 class WideListing;
+class Lister;
 
 struct DirNode : std::enable_shared_from_this<DirNode> {
   // Known before the directory is read.
@@ -71,6 +73,7 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
   uint64_t shown = 0, files = 0;
   ByteCount bytes = 0;  // of files with one name; `links` hold the others
   std::string block;    // without its summary line while `links` are unsettled
+  Lister* maker = nullptr;  // the lister whose memory the block is, to give it back
   size_t ahead = 0;     // the block's bytes while it waits for the writer
   // Files with more than one name, shown in this block, in its order: their
   // bytes count once in the listing, at the first name (SettleLinks).
@@ -165,11 +168,14 @@ class Lister {
   Lister(const ListingConfig& config, Descriptors& descriptors);
   ~Lister();
   void List(DirNode& node);
+  // A block the writer is done with, kept for this lister's next ones: the
+  // memory stays with the thread that fills it, and neither side frees it.
+  void GiveBack(std::string block);
 
  private:
   struct Entry {  // 32 bytes: a directory of a million entries is listed too
     uint32_t name_at;  // offset of the NUL-terminated name in names_
-    uint32_t ext_at;   // offset of the extension (the name's end if none)
+    uint32_t ext_at;   // offset of the extension (the name's end if none), for /O:E only
     uint32_t mode;  // kLinked added for a file with several names
     uint32_t mtime_ns;
     uint64_t size;  // a directory's index in dir_ids_ instead
@@ -240,7 +246,11 @@ class Lister {
   std::vector<uint32_t> order_;
   std::vector<ShortName> aliases_;  // by entry index
   std::vector<uint32_t> pending_;   // entries that need a numbered alias
+  std::mutex spare_mutex_;
+  std::vector<std::string> spare_;  // blocks given back, emptied
+  size_t spare_bytes_ = 0;
   const bool streams_;  // a wide directory may be handed to the writer unstat'ed
+  const bool by_extension_;  // entries are ordered by extension: find where each begins
   std::unique_ptr<WideListing> wide_;
 };
 

@@ -74,11 +74,12 @@ bool Lister::Read(DirNode& node, int& error) {
       }
       Entry e;
       e.name_at = static_cast<uint32_t>(names_.size());
-      const char* dot = std::strrchr(name, '.');
-      size_t lead = std::strspn(name, ".");
-      e.ext_at = e.name_at + static_cast<uint32_t>(dot && dot - name >= static_cast<long>(lead)
-                                                       ? dot - name + 1
-                                                       : len);
+      e.ext_at = e.name_at;
+      if (by_extension_) {
+        const char* dot = std::strrchr(name, '.');
+        size_t lead = std::strspn(name, ".");
+        e.ext_at += static_cast<uint32_t>(dot && dot - name >= static_cast<long>(lead) ? dot - name + 1 : len);
+      }
       e.mode = 0;
       e.mtime_ns = 0;
       e.size = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -231,7 +232,32 @@ bool ShortNames::TakeExact(const ShortName& alias) {
 
 bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   if (long_name.empty() || long_name.front() == '.') return false;
+  // Most names are ASCII: one pass finds their dot and refuses what no
+  // alias holds, and the parts are copied through the table.
+  size_t dot = std::string_view::npos, at = 0;
+  for (; at < long_name.size(); ++at) {
+    const auto b = static_cast<unsigned char>(long_name[at]);
+    if (b >= 0x80) break;
+    if (b == '.') {
+      if (dot != std::string_view::npos) return false;
+      dot = at;
+    } else if (!kAscii[b]) {
+      return false;
+    }
+  }
   out = ShortName{};
+  if (at == long_name.size()) {
+    const size_t name_len = std::min(dot, long_name.size());
+    const size_t ext_len = dot == std::string_view::npos ? 0 : long_name.size() - dot - 1;
+    if (name_len > 8 || ext_len > 3 || (dot != std::string_view::npos && ext_len == 0)) return false;
+    for (size_t i = 0; i < name_len; ++i)
+      out.name[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[i])]);
+    for (size_t i = 0; i < ext_len; ++i)
+      out.ext[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[dot + 1 + i])]);
+    out.name_len = static_cast<uint8_t>(name_len);
+    out.ext_len = static_cast<uint8_t>(ext_len);
+    return true;
+  }
   bool exact = true, in_ext = false;
   size_t pos = 0;
   while (pos < long_name.size() && exact) {
@@ -241,7 +267,13 @@ bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
       ++pos;
       continue;
     }
-    unsigned char c = NextAliasChar(long_name, pos, exact);
+    unsigned char c;
+    if (const auto b = static_cast<unsigned char>(long_name[pos]); b < 0x80) {
+      if (!(c = kAscii[b])) return false;
+      ++pos;
+    } else {
+      c = NextAliasChar(long_name, pos, exact);
+    }
     if (in_ext) {
       if (out.ext_len == 3) return false;
       out.ext[out.ext_len++] = static_cast<char>(c);
@@ -262,7 +294,9 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
   size_t lead = long_name.find_first_not_of('.');
   size_t dot = long_name.rfind('.');
   if (lead == std::string_view::npos || dot < lead) dot = std::string_view::npos;
-  std::string base, ext;
+  // In fixed buffers: this runs for every name that is not its own alias.
+  char base[6], ext[3];
+  size_t base_len = 0, ext_len = 0;
   for (size_t pos = lead == std::string_view::npos ? long_name.size() : lead;
        pos < long_name.size();) {
     bool in_ext = dot != std::string_view::npos && pos > dot;
@@ -272,21 +306,38 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
       continue;
     }
     bool exact = true;
-    unsigned char a = NextAliasChar(long_name, pos, exact);
-    std::string& part = in_ext ? ext : base;
-    if (part.size() < (in_ext ? 3u : 6u)) part.push_back(static_cast<char>(a));
+    unsigned char a;
+    if (const auto b = static_cast<unsigned char>(c); b < 0x80) {  // as NextAliasChar, without the call
+      a = kAscii[b] ? kAscii[b] : '_';
+      ++pos;
+    } else {
+      a = NextAliasChar(long_name, pos, exact);
+    }
+    if (in_ext) {
+      if (ext_len < 3) ext[ext_len++] = static_cast<char>(a);
+    } else if (base_len < 6) {
+      base[base_len++] = static_cast<char>(a);
+    }
   }
+  const std::string_view base_part(base, base_len), ext_part(ext, ext_len);
   bool fresh;
-  uint32_t n = groups_.Find(KeyOf(base, ext), fresh).counter + 1;
+  uint32_t n = groups_.Find(KeyOf(base_part, ext_part), fresh).counter + 1;
   for (;;) {
-    const std::string tail = "~" + std::to_string(n);
-    std::string name = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
-    name.resize(std::min<size_t>(name.size(), 8));
+    char tail[12];
+    tail[0] = '~';
+    size_t tail_len = 1 + static_cast<size_t>(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - (tail + 1));
+    // The base cut to leave room for the tail, and the whole cut to eight.
+    ShortName out;
+    const size_t keep = std::min(base_len, 8 - std::min<size_t>(tail_len, 8));
+    std::memcpy(out.name, base, keep);
+    const size_t name_len = std::min<size_t>(keep + tail_len, 8);
+    std::memcpy(out.name + keep, tail, name_len - keep);
+    const std::string_view name(out.name, name_len);
     // The name is P~N; a number too long for eight characters is cut, and
     // then the name is that of a shorter number.
     uint32_t shown = n;
-    const size_t tilde = tail.size() > 8 ? NumberedForm(name, shown) : name.size() - tail.size();
-    Group& g = groups_.Find(KeyOf(std::string_view(name).substr(0, tilde), ext), fresh);
+    const size_t tilde = tail_len > 8 ? NumberedForm(name, shown) : name_len - tail_len;
+    Group& g = groups_.Find(KeyOf(name.substr(0, tilde), ext_part), fresh);
     // A run of taken numbers is passed in one step: for one P every one of
     // them would make a name of this base that is taken.
     if (uint32_t last = TakenUpTo(g, shown)) {
@@ -294,12 +345,10 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
       continue;
     }
     Take(g, shown);
-    groups_.Find(KeyOf(base, ext), fresh).counter = n;  // the table may have grown
-    ShortName out;
-    out.name_len = static_cast<uint8_t>(name.size());
-    std::memcpy(out.name, name.data(), name.size());
-    out.ext_len = static_cast<uint8_t>(ext.size());
-    std::memcpy(out.ext, ext.data(), ext.size());
+    groups_.Find(KeyOf(base_part, ext_part), fresh).counter = n;  // the table may have grown
+    out.name_len = static_cast<uint8_t>(name_len);
+    out.ext_len = static_cast<uint8_t>(ext_len);
+    std::memcpy(out.ext, ext, ext_len);
     return out;
   }
 }

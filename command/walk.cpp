@@ -1,10 +1,10 @@
 #include "command/walk.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -32,6 +32,28 @@ struct Later {
 constexpr size_t kMaxAhead = 1024;
 constexpr size_t kMaxAheadBytes = 2 << 20;
 
+// The queue's lock, held for a step of the heap at a time: a thread that
+// finds it taken spins a little before it sleeps in the kernel.
+class QueueLock {
+ public:
+  QueueLock() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mutex_, &attr);
+    pthread_mutexattr_destroy(&attr);
+  }
+  ~QueueLock() { pthread_mutex_destroy(&mutex_); }
+  QueueLock(const QueueLock&) = delete;
+  QueueLock& operator=(const QueueLock&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
+  bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+
+ private:
+  pthread_mutex_t mutex_;
+};
+
 class Scheduler {
  public:
   Scheduler(const ListingConfig& config, Descriptors& descriptors, unsigned workers)
@@ -40,7 +62,7 @@ class Scheduler {
   }
   ~Scheduler() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<QueueLock> lock(mutex_);
       stop_ = true;
     }
     work_cv_.notify_all();
@@ -48,7 +70,7 @@ class Scheduler {
   }
 
   void Add(const NodePtr& node) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     heap_.push(node);
   }
 
@@ -56,7 +78,7 @@ class Scheduler {
   // Usually a worker has long finished it, and no lock is needed.
   void Acquire(const NodePtr& node, Lister& own) {
     if (node->walk_state.load(std::memory_order_acquire) == kDone) return;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<QueueLock> lock(mutex_);
     if (node->walk_state.load(std::memory_order_relaxed) == kQueued) {
       node->walk_state.store(kClaimed, std::memory_order_relaxed);
       lock.unlock();
@@ -67,19 +89,16 @@ class Scheduler {
       Wake(wake);
       return;
     }
-    lock.unlock();
-    // A worker has it and will finish soon: a short spin costs less than
-    // going to sleep and being woken.
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    // A worker has it: meanwhile the writer lists what is queued next,
+    // rather than spin or sleep on every node when it is the faster.
     while (node->walk_state.load(std::memory_order_acquire) != kDone) {
-      if (std::chrono::steady_clock::now() > until) {
-        lock.lock();
-        waiting_for_ = node.get();
-        done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
-        waiting_for_ = nullptr;
-        return;
+      if (MayStart()) {
+        ListNext(lock, own, false);  // one at a time: its own node may be done soon
+        continue;
       }
-      std::this_thread::yield();
+      waiting_for_ = node.get();
+      done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
+      waiting_for_ = nullptr;
     }
   }
 
@@ -89,7 +108,7 @@ class Scheduler {
     if (threads_.empty() || node->children.empty()) return;
     size_t wake;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<QueueLock> lock(mutex_);
       for (const NodePtr& child : node->children) heap_.push(child);
       wake = WindowOpen() ? std::min(node->children.size(), idle_) : 0;
     }
@@ -102,11 +121,13 @@ class Scheduler {
       ahead_.fetch_sub(1);
       ahead_bytes_.fetch_sub(node.ahead);
     }
+    if (node.maker)
+      node.maker->GiveBack(std::move(node.block));
     std::string().swap(node.block);
     if (throttled_.load() && ahead_.load() <= kMaxAhead / 2 &&
         ahead_bytes_.load() <= kMaxAheadBytes / 2) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<QueueLock> lock(mutex_);
         throttled_.store(false);
       }
       work_cv_.notify_all();
@@ -127,7 +148,7 @@ class Scheduler {
 
   void Work() {
     Lister lister(config_, descriptors_);
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<QueueLock> lock(mutex_);
     for (;;) {
       if (!stop_ && !MayStart()) {
         ++idle_;
@@ -135,45 +156,75 @@ class Scheduler {
         --idle_;
       }
       if (stop_) return;
-      NodePtr node = heap_.top();
-      heap_.pop();
-      if (node->walk_state.load(std::memory_order_relaxed) != kQueued) continue;  // the writer took it
-      node->walk_state.store(kClaimed, std::memory_order_relaxed);
-      node->by_worker = true;
-      ahead_.fetch_add(1);
-      // Pass the wake-up on while there is more to do.
-      bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
-      lock.unlock();
-      if (more) work_cv_.notify_one();
+      ListNext(lock, lister, true);
+    }
+  }
+
+  // Under the lock, which it lets go while it lists: the earliest queued
+  // node, and then, when `down`, its first subdirectory while the window is
+  // open, as that comes next in the listing (one trip through the queue less).
+  void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister, bool down) {
+    NodePtr node = heap_.top();
+    heap_.pop();
+    if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
+    Claim(*node);
+    // Pass the wake-up on while there is more to do.
+    bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
+    lock.unlock();
+    if (more) work_cv_.notify_one();
+    for (;;) {
       try {
         lister.List(*node);
       } catch (const std::bad_alloc&) {
-        // Not on this thread's own: the writer stops there and says why.
+        // Not this thread's to report: the writer stops at the node and
+        // says why.
         node->block.clear();
         node->stop_error = ENOMEM;
       }
       node->ahead = node->block.size();
       ahead_bytes_.fetch_add(node->ahead);
       lock.lock();
-      size_t wake = Finish(node);
-      if (wake) {
-        lock.unlock();
-        Wake(wake);
-        lock.lock();
+      NodePtr next;
+      size_t wake = Finish(node, down ? &next : nullptr);
+      if (!next) {
+        if (wake) {
+          lock.unlock();
+          Wake(wake);
+          lock.lock();
+        }
+        return;
       }
+      lock.unlock();
+      Wake(wake);
+      node = std::move(next);
     }
   }
 
-  // Under the lock: the node is done and its subdirectories wait their turn.
-  // Returns how many idle workers to wake.
-  size_t Finish(const NodePtr& node) {
+  // Under the lock: the node is a worker's now, its block counted in the window.
+  void Claim(DirNode& node) {
+    node.walk_state.store(kClaimed, std::memory_order_relaxed);
+    node.by_worker = true;
+    ahead_.fetch_add(1);
+  }
+
+  // Under the lock: the node is done and its subdirectories wait their turn,
+  // but for the first, claimed for `keep` when that is given and the window
+  // is open. Returns how many idle workers to wake.
+  size_t Finish(const NodePtr& node, NodePtr* keep = nullptr) {
     // Without workers the writer lists every node itself, in its own order;
     // queueing them would only keep every directory of the drive alive.
-    if (!threads_.empty())
-      for (const NodePtr& child : node->children) heap_.push(child);
+    size_t queued = 0;
+    if (!threads_.empty()) {
+      auto child = node->children.begin();
+      if (keep && child != node->children.end() && WindowOpen()) {
+        *keep = *child++;
+        Claim(**keep);
+      }
+      for (; child != node->children.end(); ++child, ++queued) heap_.push(*child);
+    }
     node->walk_state.store(kDone, std::memory_order_release);
     if (waiting_for_ == node.get()) done_cv_.notify_one();
-    return WindowOpen() ? std::min(node->children.size(), idle_) : 0;
+    return WindowOpen() ? std::min(queued, idle_) : 0;
   }
 
   void Wake(size_t n) {
@@ -182,8 +233,8 @@ class Scheduler {
 
   const ListingConfig& config_;
   Descriptors& descriptors_;
-  std::mutex mutex_;
-  std::condition_variable work_cv_, done_cv_;
+  QueueLock mutex_;
+  std::condition_variable_any work_cv_, done_cv_;
   std::priority_queue<NodePtr, std::vector<NodePtr>, Later> heap_;
   std::atomic<size_t> ahead_{0}, ahead_bytes_{0};
   std::atomic<bool> throttled_{false};

@@ -1,18 +1,38 @@
 #include "dirlisting/layout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace glimmon::dirlisting {
 namespace {
 
+// "00" to "99": two digits a step, as every entry line writes a dozen.
+constexpr auto kPairs = [] {
+  std::array<char, 200> p{};
+  for (int i = 0; i < 100; ++i) {
+    p[2 * i] = static_cast<char>('0' + i / 10);
+    p[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return p;
+}();
+
 // Digits of `value` into the end of buf; returns where they start.
 template <typename Number>
 char* Digits(char* end, Number value) {
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value);
+  while (value >= 100) {
+    const auto pair = static_cast<size_t>(value % 100) * 2;
+    value /= 100;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
+  }
+  if (value >= 10) {
+    *--end = kPairs[static_cast<size_t>(value) * 2 + 1];
+    *--end = kPairs[static_cast<size_t>(value) * 2];
+  } else {
+    *--end = static_cast<char>('0' + static_cast<int>(value));
+  }
   return end;
 }
 
@@ -27,7 +47,9 @@ static_assert(kMinuteAt + 2 == kNoonAt && kNoonAt + 1 == kEntryWidth);
 void AppendNumber(std::string& out, ByteCount value, size_t width) {
   char buf[40];
   char* end = buf + sizeof buf;
-  char* start = Digits(end, value);
+  // A 128-bit division is a library call: sums that fit in 64 bits (all
+  // but a few sparse files' ones) take the plain division.
+  char* start = value <= UINT64_MAX ? Digits(end, static_cast<uint64_t>(value)) : Digits(end, value);
   size_t len = static_cast<size_t>(end - start);
   if (len < width) out.append(width - len, ' ');
   out.append(start, len);
@@ -53,9 +75,9 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
     line[kSizeEnd - 1] = kUnits[unit];
     Digits(line + kSizeEnd - 1, v);
   }
-  auto two = [&](int at, int v, char pad) {
-    line[at] = v >= 10 ? static_cast<char>('0' + v / 10) : pad;
-    line[at + 1] = static_cast<char>('0' + v % 10);
+  auto two = [&](int at, int v, char pad) {  // v is 0-99
+    line[at] = v >= 10 ? kPairs[2 * static_cast<size_t>(v)] : pad;
+    line[at + 1] = kPairs[2 * static_cast<size_t>(v) + 1];
   };
   two(kDateAt, when.month, '0');
   line[kDateAt + 2] = '-';
