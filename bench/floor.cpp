@@ -1,10 +1,11 @@
 // bench_floor [-t THREADS] PATH: the bare walk, the floor a listing of PATH
-// can reach. Threads share a queue of directories; each reads its directory
+// can reach. Threads (by default one per processor it may run on) share a queue of directories; each reads its directory
 // with getdents64 into a 64 KiB buffer and stats every entry once with
 // fstatat(AT_SYMLINK_NOFOLLOW), staying on PATH's file system as du -x does.
 // It writes nothing but one line of sums: directories, files, bytes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -111,7 +112,10 @@ void Walk(Queue& queue, Sums& sums, dev_t device) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  // As many threads as the processors this process may run on (taskset).
+  cpu_set_t cpus;
+  int threads = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus)
+                                                                : static_cast<int>(std::thread::hardware_concurrency());
   int opt;
   while ((opt = ::getopt(argc, argv, "t:")) != -1) {
     if (opt != 't' || std::atoi(optarg) < 1) {
