@@ -13,7 +13,7 @@
 #include "command/descriptors.h"
 #include "command/dir_path.h"
 #include "command/drives.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 #include "command/listing.h"
 #include "command/output.h"
 #include "command/pager.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "codepage/cp437.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 #include "command/listing.h"
 #include "command/listing_names.h"
 

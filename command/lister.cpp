@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "codepage/ascii.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 #include "command/listing.h"
 #include "command/listing_names.h"
 

@@ -13,10 +13,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "command/clock.h"
+#include "command/file_times.h"
 #include "command/descriptors.h"
 #include "command/dir_options.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 #include "command/pattern.h"
 #include "command/short_names.h"
 #include "fd/fd.h"

@@ -1,4 +1,4 @@
 // glimmon-command: the command interpreter that GLIMMON runs for VER and DIR.
-#include "command/interpreter.h"
+#include "command/command_line.h"
 
 int main(int argc, char** argv) { return glimmon::command::InterpreterMain(argc, argv); }

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "command/listing_names.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 
 namespace glimmon::command {
 namespace {

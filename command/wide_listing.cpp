@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "codepage/ascii.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 #include "command/listing.h"
 #include "command/threads.h"
 

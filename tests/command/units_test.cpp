@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "command/clock.h"
+#include "command/file_times.h"
 #include "command/dir_options.h"
 #include "command/drives.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 #include "command/listing_names.h"
 #include "command/pattern.h"
 #include "command/short_names.h"

@@ -1,4 +1,4 @@
-#include "command/clock.h"
+#include "command/file_times.h"
 
 #include <atomic>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "command/interpreter.h"
+#include "command/command_line.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -17,7 +17,7 @@
 
 #include "codepage/ascii.h"
 #include "command/dir_command.h"
-#include "command/layout.h"
+#include "command/listing_lines.h"
 #include "command/listing_names.h"
 #include "command/output.h"
 #include "command/redirection.h"
