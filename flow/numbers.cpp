@@ -6,7 +6,7 @@
 
 namespace glimmon {
 
-std::string NumberText(int64_t value) {
+std::string StoredNumber(int64_t value) {
   char buf[24];
   buf[0] = value < 0 ? '-' : ' ';
   // The magnitude as unsigned, so that the most negative value keeps its digits.
@@ -15,7 +15,7 @@ std::string NumberText(int64_t value) {
   return std::string(buf, end);
 }
 
-std::string NumberItem(int64_t value) { return NumberText(value) + " "; }
+std::string NumberItem(int64_t value) { return StoredNumber(value) + " "; }
 
 double NumericValue(std::string_view text) {
   size_t i = 0;

@@ -10,7 +10,7 @@ namespace glimmon {
 // a blank: 53 gives " 53 ".
 std::string NumberItem(int64_t value);
 // A number turned into stored text: the blank in front, none behind.
-std::string NumberText(int64_t value);
+std::string StoredNumber(int64_t value);
 // The value of a decimal number at the start of `text` (blanks, tabs and
 // line feeds before it skipped; digits with at most one point); 0 if none.
 double NumericValue(std::string_view text);

@@ -44,7 +44,7 @@ void ProblemPrompt(Glimmon& g, const std::string& message, Gap gap = Gap::kBlank
 // this folder, the user is told so (not that the interpreter is missing,
 // nor, from the empty answer, that the DOS version is too low).
 std::string WorkFileProblem(int error) {
-  std::string number = " (error" + NumberText(error) + ")! ";
+  std::string number = " (error" + StoredNumber(error) + ")! ";
   std::string where = " in " + CurrentFolderName();
   if (error == kDiskFull)
     return std::string("The disk is full: the program cannot write ") + kWorkFile + where + number;
@@ -57,7 +57,7 @@ std::string LimitProblem(int error) {
   const RuntimeError* failure = FailureInRecovery();
   std::string words = failure ? failure->what() : ReasonText(EMFILE);
   if (!words.empty()) words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
-  return words + " (error" + NumberText(error) + ")! ";
+  return words + " (error" + StoredNumber(error) + ")! ";
 }
 
 // Another run holds the current folder (see HoldCurrentFolder).
@@ -80,7 +80,7 @@ RecoveryAction RecoverFromError(Glimmon& g, int error, int stage) {
   }
   if (IsFolderBusy(error, stage)) {
     ProblemPrompt(g, std::string("Another run of ") + kProgramName + " is working in " + CurrentFolderName() +
-                         " (error" + NumberText(error) + ")! ");
+                         " (error" + StoredNumber(error) + ")! ");
     con.Clear();  // the introduction then starts on the first row, as ever
     return RecoveryAction::Retry;
   }

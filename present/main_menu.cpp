@@ -27,7 +27,7 @@ void WidthWarning(Glimmon& g) {
   con.Clear();
   con.Line();
   con.Colour(colour::kBrightWhite);
-  con.Line("WARNING!  This tree is" + NumberText(ReportWidth(g)) + " columns wide" +
+  con.Line("WARNING!  This tree is" + StoredNumber(ReportWidth(g)) + " columns wide" +
            " - too wide for the screen. Sorry.");
   PlayCue(g, 1);
   con.Colour(colour::kWhite);

@@ -139,7 +139,7 @@ bool PrintReport(Glimmon& g, const std::string& margin_text, bool alternates) {
       page_line = 1;
       printer.Print(margin_text + std::string(69, ' '));
       if (page_number < 10) printer.Print(" ");
-      printer.PrintLine("Page" + NumberText(page_number));
+      printer.PrintLine("Page" + StoredNumber(page_number));
       page_line += 1;
     }
     if (g.machine.console.Poll() == kEsc) {

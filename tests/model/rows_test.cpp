@@ -36,9 +36,9 @@ TEST(DirectoryRows, EndAfterTheLastOfMoreThanSixteenMillionDirectories) {
 
 TEST(NumberTexts, KeepEveryDigitOfLargeCounts) {
   EXPECT_EQ(NumberItem(16'777'217), " 16777217 ");
-  EXPECT_EQ(NumberText(9'007'199'254'740'993), " 9007199254740993");
+  EXPECT_EQ(StoredNumber(9'007'199'254'740'993), " 9007199254740993");
   EXPECT_EQ(NumberItem(-53), "-53 ");
-  EXPECT_EQ(NumberText(INT64_MIN), "-9223372036854775808");
+  EXPECT_EQ(StoredNumber(INT64_MIN), "-9223372036854775808");
 }
 
 TEST(BranchDepths, AreKeptAsNumbersForEveryRowOfTheTable) {

@@ -82,7 +82,7 @@ TEST_P(ListingParser, FillsTheTableFromTheListingFedWholeOrInPieces) {
     EXPECT_EQ(t.LastColumn(), branch::kLastColumn);
     for (size_t i = 0; i < c.rows.size(); ++i) {
       SCOPED_TRACE("row " + std::to_string(i + 1));
-      EXPECT_EQ(NumberText(branch::Depth(p.g, static_cast<int64_t>(i + 1))), c.rows[i].depth);
+      EXPECT_EQ(StoredNumber(branch::Depth(p.g, static_cast<int64_t>(i + 1))), c.rows[i].depth);
       EXPECT_EQ(t.Get(i + 1, branch::kName), c.rows[i].name);
       EXPECT_EQ(t.Get(i + 1, branch::kSize), c.rows[i].size);
     }
