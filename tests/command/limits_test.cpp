@@ -101,6 +101,7 @@ TEST(CommandLimits, FewDescriptorsStillListEveryDirectory) {
   ASSERT_EQ(free_run.status, 0) << free_run.err;
   ASSERT_EQ(Headers(free_run.out), 1u + 11110 + 80);
   for (int limit : {32, 12, 6}) {
+    if (glimmon::testing::kSanitized && limit < glimmon::testing::kSanitizerFdRoom) continue;
     RunOptions few;
     few.fd_limit = limit;
     Outcome run = RunLine("DIR X:\\ /S", t.path(), few);
@@ -128,6 +129,7 @@ TEST(CommandLimits, TooFewDescriptorsAreNamedInOneLine) {
       {5, 6, "The limit of open files, 5, is too low to list the drive\n"},
   };
   for (const Case& c : cases) {
+    if (glimmon::testing::kSanitized && c.limit < glimmon::testing::kSanitizerFdRoom) continue;
     RunOptions few;
     few.fd_limit = c.limit;
     for (const std::string line : {"DIR X:\\ /S", "DIR X:\\A\\B", "DIR X:\\*.* /-p /-w /a /-o /s /-b /-l > out.txt"}) {
