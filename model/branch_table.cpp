@@ -34,19 +34,31 @@ void SetCounts(Glimmon& g, int64_t row, std::string_view bytes, int64_t files) {
 }
 
 RowCounts Counts(const Glimmon& g, int64_t row) {
-  RowCounts counts;
-  SplitSizeField(g.BranchTable.Get(static_cast<double>(row), row == 0 ? kTotals : kSize), counts.bytes, counts.files);
+  RowCountsView view = CountsView(g, row);
+  return {std::string(view.bytes), std::string(view.files)};
+}
+
+RowCountsView CountsView(const Glimmon& g, int64_t row) {
+  RowCountsView counts;
+  SplitSizeField(g.BranchTable.View(static_cast<double>(row), row == 0 ? kTotals : kSize), counts.bytes, counts.files);
   return counts;
 }
 
 void SplitSizeField(std::string_view field, std::string& bytes, std::string& files) {
+  std::string_view b, f;
+  SplitSizeField(field, b, f);
+  bytes = b;
+  files = f;
+}
+
+void SplitSizeField(std::string_view field, std::string_view& bytes, std::string_view& files) {
   size_t mark = field.find(';');
   if (mark == std::string_view::npos) {
-    bytes = std::string(field.substr(0, 10));
-    files = field.size() > 10 ? std::string(field.substr(10)) : std::string();
+    bytes = field.substr(0, 10);
+    files = field.size() > 10 ? field.substr(10) : std::string_view();
   } else {
-    bytes = std::string(field.substr(0, mark));
-    files = std::string(field.substr(mark + 1));
+    bytes = field.substr(0, mark);
+    files = field.substr(mark + 1);
   }
 }
 

@@ -77,10 +77,12 @@ char* TextTable::Place(const Span& span) const {
   return blocks_[span.offset / kBlock].get() + span.offset % kBlock;
 }
 
-std::string TextTable::Get(double row, double column) const {
+std::string TextTable::Get(double row, double column) const { return std::string(View(row, column)); }
+
+std::string_view TextTable::View(double row, double column) const {
   Span* cell;
   if (!Index(row, column, cell) || cell->length == 0) return {};
-  return std::string(Place(*cell), cell->length & ~kLong);
+  return {Place(*cell), cell->length & ~kLong};
 }
 
 std::span<char> TextTable::Chars(double row, double column) {
