@@ -63,6 +63,15 @@ void TextTable::Resize(double last_row) {
 }
 
 bool TextTable::Index(double row, double column, Span*& cell) const {
+  // Whole indexes within the bounds, as nearly every access gives, need
+  // neither rounding nor a step.
+  if (row >= 0 && row < rows_ && column >= 0 && column < columns_) {
+    const size_t at = static_cast<size_t>(row), c = static_cast<size_t>(column);
+    if (static_cast<double>(at) == row && static_cast<double>(c) == column) {
+      cell = &chunks_[at / kChunkRows][(at % kChunkRows) * static_cast<size_t>(columns_) + c];
+      return true;
+    }
+  }
   return Step([&] {
     long r = std::lround(row), c = std::lround(column);
     if (r < 0 || c < 0 || r >= rows_ || c >= columns_)
