@@ -1,5 +1,7 @@
 #include "model/branch_table.h"
 
+#include <charconv>
+
 namespace glimmon::branch {
 
 bool CreateTable(Glimmon& g, int64_t directories) {
@@ -18,35 +20,60 @@ void SetDepth(Glimmon& g, int64_t row, int depth) {
   if (row >= 0 && static_cast<size_t>(row) < g.Depths.size()) g.Depths[static_cast<size_t>(row)] = depth;
 }
 
-std::string MakeSizeField(std::string_view bytes, long long files) {
-  std::string count = std::to_string(files);
-  if (bytes.size() <= 10 && count.size() <= 7)
-    return std::string(10 - bytes.size(), ' ') + std::string(bytes) + std::string(7 - count.size(), ' ') + count;
-  std::string field(bytes.size() < 10 ? 10 - bytes.size() : 0, ' ');
+namespace {
+
+// The size field into `field`, reusing its room.
+void BuildSizeField(std::string& field, std::string_view bytes, long long files) {
+  char digits[24];
+  const std::string_view count(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, files).ptr - digits));
+  field.assign(bytes.size() < 10 ? 10 - bytes.size() : 0, ' ');
   field += bytes;
-  field += ';';
+  if (bytes.size() <= 10 && count.size() <= 7) field.append(7 - count.size(), ' ');
+  else field += ';';
   field += count;
+}
+
+}  // namespace
+
+std::string MakeSizeField(std::string_view bytes, long long files) {
+  std::string field;
+  BuildSizeField(field, bytes, files);
   return field;
 }
 
 void SetCounts(Glimmon& g, int64_t row, std::string_view bytes, int64_t files) {
-  g.BranchTable.Set(static_cast<double>(row), row == 0 ? kTotals : kSize, MakeSizeField(bytes, files));
+  // One row after another: the field's room is kept from row to row.
+  thread_local std::string field;
+  BuildSizeField(field, bytes, files);
+  g.BranchTable.Set(static_cast<double>(row), row == 0 ? kTotals : kSize, field);
 }
 
 RowCounts Counts(const Glimmon& g, int64_t row) {
-  RowCounts counts;
-  SplitSizeField(g.BranchTable.Get(static_cast<double>(row), row == 0 ? kTotals : kSize), counts.bytes, counts.files);
+  RowCountsView view = CountsView(g, row);
+  return {std::string(view.bytes), std::string(view.files)};
+}
+
+RowCountsView CountsView(const Glimmon& g, int64_t row) {
+  RowCountsView counts;
+  SplitSizeField(g.BranchTable.View(static_cast<double>(row), row == 0 ? kTotals : kSize), counts.bytes, counts.files);
   return counts;
 }
 
 void SplitSizeField(std::string_view field, std::string& bytes, std::string& files) {
+  std::string_view b, f;
+  SplitSizeField(field, b, f);
+  bytes = b;
+  files = f;
+}
+
+void SplitSizeField(std::string_view field, std::string_view& bytes, std::string_view& files) {
   size_t mark = field.find(';');
   if (mark == std::string_view::npos) {
-    bytes = std::string(field.substr(0, 10));
-    files = field.size() > 10 ? std::string(field.substr(10)) : std::string();
+    bytes = field.substr(0, 10);
+    files = field.size() > 10 ? field.substr(10) : std::string_view();
   } else {
-    bytes = std::string(field.substr(0, mark));
-    files = std::string(field.substr(mark + 1));
+    bytes = field.substr(0, mark);
+    files = field.substr(mark + 1);
   }
 }
 

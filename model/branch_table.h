@@ -44,6 +44,7 @@ std::string MakeSizeField(std::string_view bytes, long long files);
 
 // The two parts of a size field (either form); `bytes` keeps its blanks.
 void SplitSizeField(std::string_view field, std::string& bytes, std::string& files);
+void SplitSizeField(std::string_view field, std::string_view& bytes, std::string_view& files);
 
 // Row 1's preset: zero bytes in zero files.
 inline constexpr std::string_view kEmptySizeField = "         0      0";
@@ -56,5 +57,11 @@ struct RowCounts {
 };
 void SetCounts(Glimmon& g, int64_t row, std::string_view bytes, int64_t files);
 RowCounts Counts(const Glimmon& g, int64_t row);
+// The same counts seen in the table, without a copy: they stand until the
+// table next changes. For a pass over every row.
+struct RowCountsView {
+  std::string_view bytes, files;
+};
+RowCountsView CountsView(const Glimmon& g, int64_t row);
 
 }  // namespace glimmon::branch

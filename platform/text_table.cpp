@@ -63,6 +63,15 @@ void TextTable::Resize(double last_row) {
 }
 
 bool TextTable::Index(double row, double column, Span*& cell) const {
+  // Whole indexes within the bounds, as nearly every access gives, need
+  // neither rounding nor a step.
+  if (row >= 0 && row < rows_ && column >= 0 && column < columns_) {
+    const size_t at = static_cast<size_t>(row), c = static_cast<size_t>(column);
+    if (static_cast<double>(at) == row && static_cast<double>(c) == column) {
+      cell = &chunks_[at / kChunkRows][(at % kChunkRows) * static_cast<size_t>(columns_) + c];
+      return true;
+    }
+  }
   return Step([&] {
     long r = std::lround(row), c = std::lround(column);
     if (r < 0 || c < 0 || r >= rows_ || c >= columns_)
@@ -77,10 +86,12 @@ char* TextTable::Place(const Span& span) const {
   return blocks_[span.offset / kBlock].get() + span.offset % kBlock;
 }
 
-std::string TextTable::Get(double row, double column) const {
+std::string TextTable::Get(double row, double column) const { return std::string(View(row, column)); }
+
+std::string_view TextTable::View(double row, double column) const {
   Span* cell;
   if (!Index(row, column, cell) || cell->length == 0) return {};
-  return std::string(Place(*cell), cell->length & ~kLong);
+  return {Place(*cell), cell->length & ~kLong};
 }
 
 std::span<char> TextTable::Chars(double row, double column) {

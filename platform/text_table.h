@@ -23,6 +23,8 @@ class TextTable {
   // are empty. The table grows without moving what it holds.
   void Resize(double last_row);
   std::string Get(double row, double column) const;
+  // The same text without a copy; it stands until the table next changes.
+  std::string_view View(double row, double column) const;
   void Set(double row, double column, std::string_view text);
   // The characters of a cell, to change in place (its length stays); empty
   // for an empty cell or one outside the bounds (which raises as Get does).

@@ -7,23 +7,36 @@ namespace glimmon {
 
 namespace {
 constexpr size_t kFieldWidth = 14;
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
 }  // namespace
 
 std::string FormatThousands(std::string digits) {
   StageScope scope(stage::kNumberFormatting);
-  size_t start = digits.find_first_not_of(' ');
-  if (start == std::string::npos) start = digits.size();
-  const size_t n = digits.size() - start;
   std::string grouped;
-  grouped.reserve(n + n / 3);
+  AppendGrouped(grouped, digits);
+  if (grouped.size() < kFieldWidth) grouped.insert(0, kFieldWidth - grouped.size(), ' ');
+  return grouped;
+}
+
+size_t GroupedLength(std::string_view digits) {
+  const size_t n = WithoutLeadingBlanks(digits).size();
+  return n > 0 ? n + (n - 1) / 3 : 0;
+}
+
+void AppendGrouped(std::string& out, std::string_view digits) {
+  std::string_view d = WithoutLeadingBlanks(digits);
+  const size_t n = d.size();
   // Left to right: a comma goes in front of every group of three counted
   // from the right end, never at either end.
   for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) grouped += ',';
-    grouped += digits[start + i];
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += d[i];
   }
-  if (grouped.size() < kFieldWidth) grouped.insert(0, kFieldWidth - grouped.size(), ' ');
-  return grouped;
 }
 
 std::string PadLeft(std::string_view text, size_t width) {
@@ -32,9 +45,6 @@ std::string PadLeft(std::string_view text, size_t width) {
   return out;
 }
 
-std::string TrimLeading(std::string_view text) {
-  size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
-}
+std::string TrimLeading(std::string_view text) { return std::string(WithoutLeadingBlanks(text)); }
 
 }  // namespace glimmon

@@ -27,14 +27,18 @@ std::string Blanks(int64_t count) {
 }
 
 // A size field's two counts without their alignment: the bytes grouped with
-// commas, the file count as digits.
+// commas, the file count as digits. The texts stay in the table; only their
+// lengths are taken, so the pass over every row copies nothing.
 struct Counts {
-  std::string bytes, files;
+  std::string_view bytes, files;  // the bytes still ungrouped, both without leading blanks
+  size_t grouped = 0;             // the bytes' length once grouped
 };
 
 Counts ReadCounts(const Glimmon& g, int64_t row) {
-  branch::RowCounts counts = branch::Counts(g, row);
-  return {TrimLeading(FormatThousands(counts.bytes)), TrimLeading(counts.files)};
+  branch::RowCountsView counts = branch::CountsView(g, row);
+  std::string_view bytes = counts.bytes.substr(std::min(counts.bytes.find_first_not_of(' '), counts.bytes.size()));
+  std::string_view files = counts.files.substr(std::min(counts.files.find_first_not_of(' '), counts.files.size()));
+  return {bytes, files, GroupedLength(bytes)};
 }
 
 // The two parts of every number field. Seven columns for the files and at
@@ -45,10 +49,16 @@ Counts ReadCounts(const Glimmon& g, int64_t row) {
 struct FieldWidths {
   size_t bytes = kMinByteWidth, files = kMinFileWidth;
   void Fit(const Counts& c) {
-    bytes = std::max(bytes, c.bytes.size());
+    bytes = std::max(bytes, c.grouped);
     files = std::max(files, c.files.size() + 1);
   }
-  std::string Field(const Counts& c) const { return PadLeft(c.bytes, bytes) + PadLeft(c.files, files); }
+  // The field appended to `out`.
+  void AppendField(std::string& out, const Counts& c) const {
+    if (c.grouped < bytes) out.append(bytes - c.grouped, ' ');
+    AppendGrouped(out, c.bytes);
+    if (c.files.size() < files) out.append(files - c.files.size(), ' ');
+    out += c.files;
+  }
 };
 
 std::string TitleLine() {
@@ -96,7 +106,7 @@ void WriteReport(Glimmon& g) {
   g.progress.WritingReport();
   TextWriter report(kReportFile);
   g.ReportLines = 0;
-  auto write = [&](const std::string& line) {
+  auto write = [&](std::string_view line) {
     report.WriteLine(line);
     ++g.ReportLines;
   };
@@ -109,25 +119,31 @@ void WriteReport(Glimmon& g) {
 
   // Layout: the number fields are as wide as the widest count needs.
   int64_t LeftMargin = kWidestMargin;
-  Counts totals = ReadCounts(g, 0);
   FieldWidths widths;
-  widths.Fit(totals);
+  widths.Fit(ReadCounts(g, 0));
   for (int64_t r : branch::DirectoryRows(g)) widths.Fit(ReadCounts(g, r));
-  table.Set(0, branch::kTotals, TrimLeading(totals.bytes + PadLeft(totals.files, widths.files)));
+  std::string line;
+  widths.AppendField(line, ReadCounts(g, 0));
+  table.Set(0, branch::kTotals, TrimLeading(line));
   const int64_t NumberWidth = static_cast<int64_t>(widths.bytes + widths.files);
   for (int i = 0; i < 10; ++i)
     if (LeftMargin + g.TreeWidth + NumberWidth + 2 > kPageWidth) --LeftMargin;
   SetReportWidth(g, LeftMargin + g.TreeWidth + 2 + NumberWidth);
-  for (int64_t r : branch::DirectoryRows(g))
-    table.Set(r, branch::kSize, widths.Field(ReadCounts(g, r)));
 
   // Column header: BYTES and FILES end above the last digits of their parts.
   write(Blanks(LeftMargin + g.TreeWidth) + PadLeft("BYTES", widths.bytes + 2) + PadLeft("FILES", widths.files));
   write("");
+  // Each row's line is built in one buffer; its number field, in report
+  // form, also goes back into the table.
   for (int64_t r : branch::DirectoryRows(g)) {
-    std::string tree = table.Get(r, branch::kTreeLine);
-    write(Blanks(LeftMargin) + tree + Blanks(g.TreeWidth - static_cast<int64_t>(tree.size()) + 2) +
-          table.Get(r, branch::kSize));
+    line.assign(static_cast<size_t>(std::max<int64_t>(LeftMargin, 0)), ' ');
+    std::string_view tree = table.View(r, branch::kTreeLine);
+    line += tree;
+    line.append(static_cast<size_t>(std::max<int64_t>(g.TreeWidth - static_cast<int64_t>(tree.size()) + 2, 0)), ' ');
+    const size_t field_at = line.size();
+    widths.AppendField(line, ReadCounts(g, r));
+    table.Set(r, branch::kSize, std::string_view(line).substr(field_at));
+    write(line);
   }
   if (g.DirectoryCount > 1) {
     write("");

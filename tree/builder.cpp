@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dirlisting/layout.h"
 #include "dirlisting/reader.h"
 #include "model/branch_table.h"
 
@@ -40,8 +41,13 @@ void ListingBuilder::FollowClosingSummary(std::string_view line, bool grand_tota
 void ListingBuilder::Line(std::string_view line) {
   ++lines_;
   const Kind kind = dirlisting::KindOf(line);
+  // Both marks of a summary hold an 'f', which most entry lines lack: one
+  // search then rules out both.
+  static_assert(dirlisting::kSummaryMark.find('f') != std::string_view::npos &&
+                dirlisting::kGrandTotalMark.find('f') != std::string_view::npos);
+  const bool may_sum = line.find('f') != std::string_view::npos;
   // A header that holds the mark names a directory, not the grand total.
-  const bool grand_total = kind == Kind::kOther && dirlisting::IsGrandTotal(line);
+  const bool grand_total = kind == Kind::kOther && may_sum && dirlisting::IsGrandTotal(line);
   FollowClosingSummary(line, grand_total);
   if (failed_) return;
   if (totals_next_) {
@@ -78,7 +84,7 @@ void ListingBuilder::Line(std::string_view line) {
     ++directory_files_;
     ++drive_files_;
   }
-  if (dirlisting::IsSummary(line)) branch::SetCounts(g_, row_, dirlisting::SummaryBytes(line), directory_files_);
+  if (may_sum && dirlisting::IsSummary(line)) branch::SetCounts(g_, row_, dirlisting::SummaryBytes(line), directory_files_);
   if (grand_total) totals_next_ = true;
 }
 
