@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codepage/cp437.h"
+#include "model/branch_table.h"
 #include "report/format.h"
 
 namespace glimmon::batch {
@@ -50,8 +51,7 @@ struct Side {
         error = name + ": its counts add up to more than can be compared";
         return false;
       }
-      size_t depth = std::min(static_cast<size_t>(std::max(dirs[i].depth, 0)), open.size());
-      if (i > 0) depth = std::max<size_t>(depth, 1);
+      size_t depth = branch::TreeLevel(dirs[i].depth, open.size(), i == 0);
       open.resize(depth);
       if (depth > 0) {
         parent[i] = open.back();

@@ -51,8 +51,7 @@ BranchSums SumBranches(const Glimmon& g, size_t rows) {
     branch::RowCounts counts = branch::Counts(g, static_cast<int64_t>(r));
     sums.bytes[r] = CountDigits(counts.bytes);
     sums.files[r] = CountDigits(counts.files);
-    size_t depth = std::min(static_cast<size_t>(std::max(branch::Depth(g, static_cast<int64_t>(r)), 0)), open.size());
-    if (r > 1) depth = std::max<size_t>(depth, 1);
+    size_t depth = branch::TreeLevel(branch::Depth(g, static_cast<int64_t>(r)), open.size(), r == 1);
     open.resize(depth);
     parent[r] = depth > 0 ? open.back() : 0;
     open.push_back(static_cast<uint32_t>(r));
@@ -109,9 +108,7 @@ std::vector<Ranked> Largest(const Glimmon& g, size_t n, const std::string& root,
   std::vector<std::string> paths(n);
   size_t next = 0;
   for (size_t r = 1; r <= rows && next < by_row.size(); ++r) {
-    // A row never sits more than one level below the row above it.
-    size_t depth = std::min(static_cast<size_t>(std::max(branch::Depth(g, static_cast<int64_t>(r)), 0)), names.size());
-    if (r > 1) depth = std::max<size_t>(depth, 1);
+    size_t depth = branch::TreeLevel(branch::Depth(g, static_cast<int64_t>(r)), names.size(), r == 1);
     names.resize(depth);
     names.push_back(depth > 0 ? table.Get(static_cast<double>(r), branch::kName) : std::string());
     if (by_row[next] != r) continue;

@@ -35,6 +35,17 @@ bool CreateTable(Glimmon& g, int64_t directories);
 int Depth(const Glimmon& g, int64_t row);
 void SetDepth(Glimmon& g, int64_t row, int depth);
 
+// The level at which a row of depth `depth` stands in the tree, below
+// `levels_above` levels of rows still open above it: the first row (the
+// root) at 0, every other at least at 1 and never more than one level below
+// the row above it. Its parent is the open row one level up.
+inline size_t TreeLevel(int depth, size_t levels_above, bool first) {
+  if (first) return 0;
+  size_t level = depth > 0 ? static_cast<size_t>(depth) : 0;
+  if (level > levels_above) level = levels_above;
+  return level > 0 ? level : 1;
+}
+
 // The size field: where the byte count fits ten characters and the file
 // count seven, exactly 17 characters: the bytes right-aligned in 10, the
 // file count right-aligned in 7. A wider count keeps every digit: the bytes
