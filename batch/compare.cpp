@@ -175,10 +175,7 @@ std::string Signed(Count v) {
   std::string digits;
   for (; u > 0; u /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
   std::string out(1, minus ? '-' : '+');
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
+  AppendGrouped(out, digits);
   return out;
 }
 
