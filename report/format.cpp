@@ -7,13 +7,12 @@ namespace glimmon {
 
 namespace {
 constexpr size_t kFieldWidth = 14;
+}  // namespace
 
 std::string_view WithoutLeadingBlanks(std::string_view text) {
   size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
-
-}  // namespace
 
 std::string FormatThousands(std::string digits) {
   StageScope scope(stage::kNumberFormatting);

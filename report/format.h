@@ -19,5 +19,6 @@ size_t GroupedLength(std::string_view digits);
 std::string PadLeft(std::string_view text, size_t width);
 // `text` without its leading blanks.
 std::string TrimLeading(std::string_view text);
+std::string_view WithoutLeadingBlanks(std::string_view text);
 
 }  // namespace glimmon

@@ -36,8 +36,8 @@ struct Counts {
 
 Counts ReadCounts(const Glimmon& g, int64_t row) {
   branch::RowCountsView counts = branch::CountsView(g, row);
-  std::string_view bytes = counts.bytes.substr(std::min(counts.bytes.find_first_not_of(' '), counts.bytes.size()));
-  std::string_view files = counts.files.substr(std::min(counts.files.find_first_not_of(' '), counts.files.size()));
+  std::string_view bytes = WithoutLeadingBlanks(counts.bytes);
+  std::string_view files = WithoutLeadingBlanks(counts.files);
   return {bytes, files, GroupedLength(bytes)};
 }
 
