@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "fd/fd.h"
+#include "platform/aside.h"
 #include "platform/cleanup.h"
 #include "platform/errors.h"
 #include "platform/file_port.h"
@@ -18,6 +20,9 @@
 
 namespace glimmon {
 namespace {
+
+// A smaller file is freed faster than a thread starts.
+constexpr off_t kCloseAsideSize = off_t{1} << 20;
 
 constexpr size_t kReadBuffer = 1 << 20;  // grows for a longer line
 constexpr size_t kWriteBuffer = 1 << 16;
@@ -282,7 +287,12 @@ bool FileExists(const std::string& name) {
 
 void DeleteFile(const std::string& name) {
   Step([&] {
+    // Held (O_PATH opens nothing: no link is followed, no FIFO waits), so
+    // that freeing a large file's pages happens aside, not in the unlink.
+    Fd held(::open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (Files().Unlink(name.c_str()) != 0) RaiseErrno("delete " + name);
+    struct stat st;
+    if (held.IsOpen() && ::fstat(held.Get(), &st) == 0 && st.st_size >= kCloseAsideSize) CloseAside(std::move(held));
   });
 }
 
