@@ -1,12 +1,15 @@
 #include "platform/follow.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "platform/aside.h"
 #include "platform/errors.h"
 #include "platform/step.h"
 
@@ -33,7 +36,27 @@ bool GrowingFile::Open(bool last) {
     Raise(kPathFileAccessError, name_ + " is not a file this run's command wrote");
   }
   fd_ = std::move(fd);
+  WatchGrowth();
   return true;
+}
+
+// Watches the very file opened (through its descriptor's name in /proc),
+// never whatever later stands under its name. Without /proc or inotify the
+// file is read at the caller's pace alone.
+void GrowingFile::WatchGrowth() {
+  Fd growth(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!growth.IsOpen()) return;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+  if (::inotify_add_watch(growth.Get(), self.c_str(), IN_MODIFY) < 0) return;
+  growth_ = std::move(growth);
+}
+
+// The events only say that there is news; what is new is read from the file.
+void GrowingFile::TakeNews() {
+  if (!growth_.IsOpen()) return;
+  alignas(inotify_event) char events[4096];
+  while (::read(growth_.Get(), events, sizeof events) > 0) {
+  }
 }
 
 void GrowingFile::Split(const LineSink& sink, bool rest) {
@@ -60,6 +83,7 @@ void GrowingFile::ReadLines(const LineSink& sink) { Read(sink, false); }
 void GrowingFile::Read(const LineSink& sink, bool last) {
   Step([&] {
     if (!Open(last)) return;
+    TakeNews();  // before reading, so no growth goes unseen
     for (;;) {
       size_t had = pending_.size();
       pending_.resize(had + kChunk);
@@ -79,7 +103,10 @@ void GrowingFile::ReadRest(const LineSink& sink) {
   Split(sink, true);
 }
 
+GrowingFile::~GrowingFile() { CloseAside(std::move(growth_)); }
+
 void GrowingFile::Restart() {
+  CloseAside(std::move(growth_));
   fd_.Reset();
   pending_.clear();
   refused_ = false;

@@ -73,9 +73,10 @@ class ErrorLines {
   bool cut_ = false;
 };
 
-// Waits for the child, reading its stderr and calling the watch at least
-// every kWatchIntervalMs. A pidfd tells the end at once where the kernel
-// has one; otherwise the end is looked for at every wake-up.
+// Waits for the child, reading its stderr and calling the watch whenever
+// its news descriptor is readable and at least every kWatchIntervalMs. A
+// pidfd tells the end at once where the kernel has one; otherwise the end
+// is looked for at every wake-up.
 int WaitFor(pid_t pid, Fd& errors, CommandWatch* watch, std::string& last_line) {
   Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   ErrorLines lines(watch);
@@ -87,18 +88,23 @@ int WaitFor(pid_t pid, Fd& errors, CommandWatch* watch, std::string& last_line) 
     while ((done = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
     if (done == pid || done < 0) break;
-    pollfd fds[2];
+    pollfd fds[3];
     nfds_t n = 0;
     if (pipe_open) fds[n++] = {errors.Get(), POLLIN, 0};
     if (pidfd.IsOpen()) fds[n++] = {pidfd.Get(), POLLIN, 0};
+    const int news = watch ? watch->NewsFd() : -1;
+    const nfds_t news_at = n;
+    if (news >= 0) fds[n++] = {news, POLLIN, 0};
     int timeout = -1;
     if (watch || !pidfd.IsOpen()) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
       timeout = static_cast<int>(std::max<long long>(0, std::min<long long>(left, kWatchIntervalMs)));
     }
-    if (::poll(fds, n, timeout) < 0 && errno != EINTR) timeout = kWatchIntervalMs;
+    int ready = ::poll(fds, n, timeout);
+    if (ready < 0 && errno != EINTR) timeout = kWatchIntervalMs;
     if (pipe_open) pipe_open = lines.Drain(errors.Get());
-    if (watch && Clock::now() >= next) {
+    const bool has_news = ready > 0 && news >= 0 && (fds[news_at].revents & POLLIN);
+    if (watch && (has_news || Clock::now() >= next)) {
       watch->Running(false);
       next = Clock::now() + std::chrono::milliseconds(kWatchIntervalMs);
     }
@@ -161,6 +167,7 @@ class ListenedWatch : public CommandWatch {
   void Running(bool ended) override {
     if (watch_) watch_->Running(ended);
   }
+  int NewsFd() override { return watch_ ? watch_->NewsFd() : -1; }
   void ErrorLine(std::string_view line) override {
     listener_(line);
     if (watch_) watch_->ErrorLine(line);

@@ -17,9 +17,13 @@ class CommandWatch {
   virtual ~CommandWatch() = default;
   // A run begins (again, after a retry); its output file is gone.
   virtual void Started() {}
-  // While the command runs, at least every kWatchIntervalMs, and once more
-  // when it has ended (`ended` true).
+  // While the command runs, at least every kWatchIntervalMs and whenever
+  // the news descriptor is readable, and once more when it has ended
+  // (`ended` true).
   virtual void Running(bool /*ended*/) {}
+  // A descriptor that turns readable when there is news for Running (-1
+  // for none); asked anew at every wake-up. Running takes the news.
+  virtual int NewsFd() { return -1; }
   // Each line the command writes on its stderr, without its line end.
   virtual void ErrorLine(std::string_view /*line*/) {}
   // RunInto only: the command ended well and its output file, if any, is

@@ -1,5 +1,6 @@
 #include "tree/capture.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +41,11 @@ class ListingWatch : public CommandWatch {
     } else {
       file_.ReadLines(feed);
     }
-    Show(builder_->Rows());
+    Show(builder_->Rows(), ended);
   }
+  // The work file's growth: its lines are parsed as they come, so that
+  // little is left to parse once the interpreter has ended.
+  int NewsFd() override { return file_.GrowthFd(); }
   void ErrorLine(std::string_view line) override {
     if (dirlisting::UnreadableOf(line)) ++g_.UnreadDirectories;
   }
@@ -57,14 +61,19 @@ class ListingWatch : public CommandWatch {
   }
 
  private:
-  void Show(int64_t count) {
+  // The count as often as the watch's interval, however often lines come.
+  void Show(int64_t count, bool ended) {
     if (count == shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!ended && now < next_show_) return;
+    next_show_ = now + std::chrono::milliseconds(kWatchIntervalMs);
     shown_ = count;
     g_.progress.DirectoriesListed(count);
   }
 
   Glimmon& g_;
   int64_t shown_ = -1;
+  std::chrono::steady_clock::time_point next_show_{};
   GrowingFile file_{kWorkFile};
   std::optional<ListingBuilder> builder_;
 };
