@@ -189,8 +189,11 @@ int main(int argc, char** argv) {
     file.ReadRest([&](std::string_view line) { builder.Line(line); });
     builder.Finish();
   }
+  auto tree_start = std::chrono::steady_clock::now();
   ParseListing(g);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto end = std::chrono::steady_clock::now();
+  double seconds = std::chrono::duration<double>(end - start).count();
+  double tree_seconds = std::chrono::duration<double>(end - tree_start).count();
   // What follows the listing in the program besides the tree: the report.
   start = std::chrono::steady_clock::now();
   WriteReport(g);
@@ -203,7 +206,8 @@ int main(int argc, char** argv) {
   std::printf("listing: %.1f MB, %lld directories, longest tree line %lld characters\n", megabytes,
               static_cast<long long>(g.DirectoryCount), static_cast<long long>(g.TreeWidth));
   std::printf("building pass + tree refinement: %.3f s\n", seconds);
-  std::printf("report writer: %.3f s\n", report_seconds);
+  std::printf("  of which the tree passes: %.4f s\n", tree_seconds);
+  std::printf("report writer: %.4f s\n", report_seconds);
   std::printf("peak memory (RSS): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (failures) std::printf("failures handed to the recovery: %d\n", failures);
   return failures ? 1 : 0;

@@ -47,7 +47,7 @@ void LayOut(Glimmon& g, Lines& lines) {
   lines.start.assign(rows + 1, nullptr);
   for (size_t r = 1; r <= rows; ++r) {
     line.assign(static_cast<size_t>(lines.depth[r]) * kSlot, kFiller);
-    line += g.BranchTable.Get(r, branch::kName);
+    line += g.BranchTable.View(r, branch::kName);
     g.BranchTable.Set(r, branch::kTreeLine, line);
     g.TreeWidth = std::max(g.TreeWidth, static_cast<int64_t>(line.size()));
     std::span<char> stored = g.BranchTable.Chars(r, branch::kTreeLine);
