@@ -24,6 +24,16 @@ namespace {
 // A smaller file is freed faster than a thread starts.
 constexpr off_t kCloseAsideSize = off_t{1} << 20;
 
+// A large file about to lose its name, held so that freeing its pages
+// happens in CloseAside rather than in the unlink or rename. O_PATH opens
+// nothing: no link is followed and no FIFO is waited on.
+Fd HoldLarge(const std::string& name) {
+  Fd held(::open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (held.IsOpen() && (::fstat(held.Get(), &st) != 0 || st.st_size < kCloseAsideSize)) held.Reset();
+  return held;
+}
+
 constexpr size_t kReadBuffer = 1 << 20;  // grows for a longer line
 constexpr size_t kWriteBuffer = 1 << 16;
 
@@ -283,7 +293,9 @@ void TextWriter::Close() {
   Attempt([&] {
     // Only a regular file is replaced; rename never follows a link.
     RequireRegularOrAbsent(name_, "replace " + name_);
+    Fd replaced = HoldLarge(name_);
     if (Files().Rename(temporary_.c_str(), name_.c_str()) != 0) RaiseErrno("replace " + name_);
+    CloseAside(std::move(replaced));
     KeepAtEnd(temporary_);
     temporary_.clear();
     written_ = true;
@@ -298,12 +310,9 @@ bool FileExists(const std::string& name) {
 
 void DeleteFile(const std::string& name) {
   Step([&] {
-    // Held (O_PATH opens nothing: no link is followed, no FIFO waits), so
-    // that freeing a large file's pages happens aside, not in the unlink.
-    Fd held(::open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    Fd held = HoldLarge(name);
     if (Files().Unlink(name.c_str()) != 0) RaiseErrno("delete " + name);
-    struct stat st;
-    if (held.IsOpen() && ::fstat(held.Get(), &st) == 0 && st.st_size >= kCloseAsideSize) CloseAside(std::move(held));
+    CloseAside(std::move(held));
   });
 }
 
