@@ -116,10 +116,12 @@ void Lister::List(DirNode& node) {
     ~Leaving() { d.Leave(); }
   } leaving{descriptors_};
   if (node.parent) {
-    std::string part = ToCp437(node.name);
-    node.path = node.parent->path;
+    // Made in place, in room taken once: one allocation a directory.
+    const std::string& up = node.parent->path;
+    node.path.reserve(up.size() + 1 + node.name.size());
+    node.path = up;
     if (!node.path.empty()) node.path.push_back('\\');
-    node.path.append(part);
+    AppendCp437(node.path, node.name);
   }
   int error = 0;
   if (!node.fd.IsOpen()) {
@@ -261,6 +263,7 @@ void Lister::NameAliases() {
 }
 
 void Lister::AddChildren(DirNode& node) {
+  node.children.reserve(dir_ids_.size());  // at most one for each subdirectory
   for (uint32_t i : order_) {
     const Entry& e = entries_[i];
     if (!S_ISDIR(e.mode)) continue;
@@ -278,6 +281,7 @@ void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_
   auto child = std::make_shared<DirNode>();
   child->parent = node.shared_from_this();
   child->name = name;
+  child->key.reserve(node.key.size() + 4);
   child->key = node.key;
   const auto index = static_cast<uint32_t>(node.children.size());
   for (int shift = 24; shift >= 0; shift -= 8) child->key.push_back(static_cast<char>(index >> shift));
