@@ -218,6 +218,20 @@ size_t NumberedForm(std::string_view name, uint32_t& n) {
 
 bool ShortNames::TakeExact(const ShortName& alias) {
   bool fresh;
+  // ExactForm leaves the bytes past the name and extension zero: the name
+  // is one word, and one without a "~" (nearly all) is its key at once.
+  uint64_t name;
+  std::memcpy(&name, alias.name, sizeof name);
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  if (const uint64_t tildes = name ^ (kOnes * '~'); ((tildes - kOnes) & ~tildes & kHigh) == 0) {
+    const unsigned char rest[4] = {static_cast<unsigned char>(alias.ext[0]), static_cast<unsigned char>(alias.ext[1]),
+                                   static_cast<unsigned char>(alias.ext[2]), alias.name_len};
+    Key k;
+    k.lo = name;
+    std::memcpy(&k.hi, rest, sizeof rest);
+    exact_.Find(k, fresh);
+    return fresh;
+  }
   uint32_t n;
   size_t tilde = NumberedForm(alias.Name(), n);
   if (tilde == std::string_view::npos) {

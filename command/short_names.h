@@ -75,7 +75,7 @@ class ShortNames {
   // The last number of the run of taken numbers that holds n, or 0.
   uint32_t TakenUpTo(const Group& g, uint32_t n) const;
   void Take(Group& g, uint32_t n);
-  // Takes an exact alias; false when it was taken.
+  // Takes an exact alias as ExactForm makes it; false when it was taken.
   bool TakeExact(const ShortName& alias);
   Table<Nothing> exact_;  // exact aliases not of the numbered form
   Table<Group> groups_;   // by P and extension
