@@ -40,6 +40,20 @@ constexpr auto kMinutes = [] {
   return t;
 }();
 
+// Up to eight bytes, in two fixed-size copies that may overlap: a call to
+// copy a few bytes would cost more than the copy.
+void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 // Digits of `value` into the end of buf; returns where they start.
 template <typename Number>
 char* Digits(char* end, Number value) {
@@ -83,8 +97,9 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
   // Built in place: this runs once for every file of a listing.
   char line[kEntryWidth + kEol.size()];
   std::memset(line, ' ', kEntryWidth);
-  std::memcpy(line, name.data(), std::min(name.size(), kNameWidth));
-  std::memcpy(line + kExtAt, ext.data(), std::min(ext.size(), kExtWidth));
+  static_assert(kNameWidth <= 8 && kExtWidth <= 8);
+  CopyShort(line, name.data(), std::min(name.size(), kNameWidth));
+  CopyShort(line + kExtAt, ext.data(), std::min(ext.size(), kExtWidth));
   if (is_dir) {
     std::memcpy(line + kDirAt, kDirMark.data(), kDirMark.size());
   } else if (size <= 9999999999ULL) {
