@@ -47,6 +47,14 @@ const std::array<unsigned char, 128> kAscii = [] {
   return t;
 }();
 
+// For ExactForm's pass: each byte's alias character, or what stops it.
+constexpr unsigned char kInvalid = 0, kDot = 1, kOther = 2;  // kOther: not ASCII
+const std::array<unsigned char, 256> kScan = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = c >= 0x80 ? kOther : c == '.' ? kDot : kAscii[c];
+  return t;
+}();
+
 // The next character of `name` at `pos` as an alias character.
 unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
   unsigned char c = static_cast<unsigned char>(name[pos]);
@@ -246,32 +254,32 @@ bool ShortNames::TakeExact(const ShortName& alias) {
 
 bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   if (long_name.empty() || long_name.front() == '.') return false;
-  // Most names are ASCII: one pass finds their dot and refuses what no
-  // alias holds, and the parts are copied through the table.
-  size_t dot = std::string_view::npos, at = 0;
-  for (; at < long_name.size(); ++at) {
-    const auto b = static_cast<unsigned char>(long_name[at]);
-    if (b >= 0x80) break;
-    if (b == '.') {
-      if (dot != std::string_view::npos) return false;
-      dot = at;
-    } else if (!kAscii[b]) {
-      return false;
-    }
+  // Most names are ASCII: one pass checks each byte and copies its alias
+  // character through a table; another byte sends the name to the full
+  // pass below.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(long_name.data());
+  const size_t size = long_name.size();
+  char parts[16] = {};  // the name's characters, then the extension's from 8 on
+  size_t at = 0;
+  unsigned char cls = kDot;
+  for (; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[at & 7] = static_cast<char>(cls);
+  const size_t name_len = at;
+  size_t ext_len = 0;
+  if (at < size && cls == kDot) {
+    for (++at; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[8 + (ext_len++ & 7)] = static_cast<char>(cls);
+    if (at == size && ext_len == 0) return false;  // a dot at the end
   }
-  out = ShortName{};
-  if (at == long_name.size()) {
-    const size_t name_len = std::min(dot, long_name.size());
-    const size_t ext_len = dot == std::string_view::npos ? 0 : long_name.size() - dot - 1;
-    if (name_len > 8 || ext_len > 3 || (dot != std::string_view::npos && ext_len == 0)) return false;
-    for (size_t i = 0; i < name_len; ++i)
-      out.name[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[i])]);
-    for (size_t i = 0; i < ext_len; ++i)
-      out.ext[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[dot + 1 + i])]);
+  if (at == size) {
+    if (name_len > 8 || ext_len > 3) return false;
+    out = ShortName{};
+    std::memcpy(out.name, parts, 8);
+    std::memcpy(out.ext, parts + 8, 3);
     out.name_len = static_cast<uint8_t>(name_len);
     out.ext_len = static_cast<uint8_t>(ext_len);
     return true;
   }
+  if (cls != kOther) return false;  // a character no alias holds, or a second dot
+  out = ShortName{};
   bool exact = true, in_ext = false;
   size_t pos = 0;
   while (pos < long_name.size() && exact) {
