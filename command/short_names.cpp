@@ -343,7 +343,12 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
   }
   const std::string_view base_part(base, base_len), ext_part(ext, ext_len);
   bool fresh;
-  uint32_t n = groups_.Find(KeyOf(base_part, ext_part), fresh).counter + 1;
+  // The base's group is usually also the group of its first numbers
+  // ("BASE~1"): it is looked up again only when the table has grown since.
+  const Key base_key = KeyOf(base_part, ext_part);
+  Group* base_group = &groups_.Find(base_key, fresh);
+  size_t base_room = groups_.Room();
+  uint32_t n = base_group->counter + 1;
   for (;;) {
     char tail[12];
     tail[0] = '~';
@@ -359,7 +364,8 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
     // then the name is that of a shorter number.
     uint32_t shown = n;
     const size_t tilde = tail_len > 8 ? NumberedForm(name, shown) : name_len - tail_len;
-    Group& g = groups_.Find(KeyOf(name.substr(0, tilde), ext_part), fresh);
+    const Key key = KeyOf(name.substr(0, tilde), ext_part);
+    Group& g = key == base_key && groups_.Room() == base_room ? *base_group : groups_.Find(key, fresh);
     // A run of taken numbers is passed in one step: for one P every one of
     // them would make a name of this base that is taken.
     if (uint32_t last = TakenUpTo(g, shown)) {
@@ -367,7 +373,11 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
       continue;
     }
     Take(g, shown);
-    groups_.Find(KeyOf(base_part, ext_part), fresh).counter = n;  // the table may have grown
+    if (groups_.Room() != base_room) {
+      base_group = &groups_.Find(base_key, fresh);
+      base_room = groups_.Room();
+    }
+    base_group->counter = n;
     out.name_len = static_cast<uint8_t>(name_len);
     out.ext_len = static_cast<uint8_t>(ext_len);
     std::memcpy(out.ext, ext, ext_len);

@@ -62,6 +62,8 @@ class ShortNames {
     void Release();
     // The key's value, added empty when the key was not there before.
     Value& Find(const Key& k, bool& fresh);
+    // Changes when the table grows, and with it where its values are.
+    size_t Room() const { return values_.size(); }
 
    private:
     void Grow();
