@@ -281,10 +281,34 @@ void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_
   auto child = std::make_shared<DirNode>();
   child->parent = node.shared_from_this();
   child->name = name;
-  child->key.reserve(node.key.size() + 4);
-  child->key = node.key;
+  // The parent's key and the child's index in as few bytes as it needs,
+  // each length marked by its first byte, so that keys still compare as the
+  // indices do and most stay short enough to need no allocation: 0-127 in
+  // one byte (first 0x00-0x7F), to 2^14 in two (0x80-0xBF), to 2^21 in three
+  // (0xC0-0xDF), and above in five (0xE0, then four bytes).
   const auto index = static_cast<uint32_t>(node.children.size());
-  for (int shift = 24; shift >= 0; shift -= 8) child->key.push_back(static_cast<char>(index >> shift));
+  char code[5];
+  size_t length;
+  if (index < 0x80) {
+    code[0] = static_cast<char>(index);
+    length = 1;
+  } else if (index < 0x4000) {
+    code[0] = static_cast<char>(0x80 | index >> 8);
+    code[1] = static_cast<char>(index);
+    length = 2;
+  } else if (index < 0x200000) {
+    code[0] = static_cast<char>(0xC0 | index >> 16);
+    code[1] = static_cast<char>(index >> 8);
+    code[2] = static_cast<char>(index);
+    length = 3;
+  } else {
+    code[0] = static_cast<char>(0xE0);
+    for (int i = 0; i < 4; ++i) code[1 + i] = static_cast<char>(index >> (24 - 8 * i));
+    length = 5;
+  }
+  child->key.reserve(node.key.size() + length);
+  child->key = node.key;
+  child->key.append(code, length);
   child->dev = dev;
   child->ino = ino;
   child->mtime = mtime;
