@@ -7,14 +7,27 @@ namespace glimmon::command {
 namespace {
 
 constexpr int64_t kDay = 86400;
-constexpr size_t kSlots = 1 << 14;  // some 44 years of distinct days
+constexpr int kSlotBits = 14;
+constexpr size_t kSlots = size_t{1} << kSlotBits;  // some 44 years of distinct days
 
-// One slot per day: bits 63-32 the day, bit 31 "filled", bit 30 "one offset
-// all day long", bits 29-0 the offset in seconds plus 2^29. A slot is one
-// atomic word, so threads that race to fill it agree on what they read.
+// One slot per UTC day, one atomic word, so that threads that race to fill
+// it agree on what they read: bits 63-46 the day's bits above the slot's
+// number, bit 45 "filled", bits 44-27 the offset from UTC in seconds plus
+// 2^17, bits 26-11 the year, 10-7 the month and 6-2 the day of the month of
+// the local date at the day's first second. Filled only for a day with one
+// offset all day long and a year of 0-65535; other days ask the C library.
 std::atomic<uint64_t> g_days[kSlots];
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr uint64_t kFilled = uint64_t{1} << 45;
+constexpr int64_t kOffsetBias = int64_t{1} << 17;
+
+// By a positive constant, so that the division is a multiplication: this
+// runs twice for every entry of a listing.
+template <int64_t kBy>
+constexpr int64_t FloorDiv(int64_t a) {
+  static_assert(kBy > 0);
+  return a / kBy - (a % kBy < 0);
+}
 
 int32_t OffsetAt(int64_t utc_seconds) {
   time_t t = static_cast<time_t>(utc_seconds);
@@ -23,39 +36,21 @@ int32_t OffsetAt(int64_t utc_seconds) {
   return static_cast<int32_t>(tm.tm_gmtoff);
 }
 
-// The calendar date of each local day met, likewise: bits 63-32 the day,
-// bit 31 "filled", bits 30-15 the year (0-65535 only), 14-11 the month,
-// 10-6 the day of the month.
-std::atomic<uint64_t> g_dates[kSlots];
+bool LeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 
-// The date and time of a local time, its date looked up once per day.
-LocalTime LocalCivil(int64_t local_seconds) {
-  constexpr uint64_t kFilled = 1ULL << 31;
-  const int64_t day = FloorDiv(local_seconds, kDay);
-  const int64_t rest = local_seconds - day * kDay;
-  const uint64_t tag = static_cast<uint64_t>(static_cast<uint32_t>(day)) << 32;
-  std::atomic<uint64_t>& slot = g_dates[static_cast<uint32_t>(day) % kSlots];
-  uint64_t v = slot.load(std::memory_order_relaxed);
-  if ((v & kFilled) == 0 || (v & ~0xFFFFFFFFULL) != tag) {
-    LocalTime date = CivilFromSeconds(day * kDay);
-    if (date.year < 0 || date.year > 65535) return CivilFromSeconds(local_seconds);
-    v = tag | kFilled | static_cast<uint64_t>(date.year) << 15 | static_cast<uint64_t>(date.month) << 11 |
-        static_cast<uint64_t>(date.day) << 6;
-    slot.store(v, std::memory_order_relaxed);
-  }
-  return LocalTime{static_cast<int>(v >> 15 & 0xFFFF), static_cast<int>(v >> 11 & 0xF),
-                   static_cast<int>(v >> 6 & 0x1F), static_cast<int>(rest / 3600),
-                   static_cast<int>(rest % 3600 / 60)};
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && LeapYear(y) ? 29 : kDays[m - 1];
 }
 
 }  // namespace
 
 LocalTime CivilFromSeconds(int64_t seconds) {
-  int64_t days = FloorDiv(seconds, kDay);
+  int64_t days = FloorDiv<kDay>(seconds);
   int64_t rest = seconds - days * kDay;
   // Days to year, month and day in the proleptic Gregorian calendar.
   int64_t z = days + 719468;
-  int64_t era = FloorDiv(z, 146097);
+  int64_t era = FloorDiv<146097>(z);
   int64_t doe = z - era * 146097;
   int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
@@ -68,20 +63,46 @@ LocalTime CivilFromSeconds(int64_t seconds) {
 }
 
 LocalTime LocalTimeOf(int64_t utc_seconds) {
-  constexpr uint64_t kFilled = 1ULL << 31, kUniform = 1ULL << 30, kBias = 1ULL << 29;
-  int64_t day = FloorDiv(utc_seconds, kDay);
-  const uint64_t tag = static_cast<uint64_t>(static_cast<uint32_t>(day)) << 32;
-  std::atomic<uint64_t>& slot = g_days[static_cast<uint32_t>(day) % kSlots];
+  const int64_t day = FloorDiv<kDay>(utc_seconds);
+  const auto bits = static_cast<uint32_t>(day);
+  const uint64_t tag = static_cast<uint64_t>(bits >> kSlotBits) << 46;
+  std::atomic<uint64_t>& slot = g_days[bits & (kSlots - 1)];
   uint64_t v = slot.load(std::memory_order_relaxed);
-  if ((v & kFilled) == 0 || (v & ~0xFFFFFFFFULL) != tag) {
-    int32_t first = OffsetAt(day * kDay);
-    bool uniform = OffsetAt(day * kDay + kDay - 1) == first;
-    v = tag | kFilled | (uniform ? kUniform : 0) | (static_cast<uint64_t>(first + static_cast<int64_t>(kBias)) & (kUniform - 1));
+  if ((v & kFilled) == 0 || (v & ~((uint64_t{1} << 46) - 1)) != tag) {
+    const int32_t offset = OffsetAt(day * kDay);
+    if (OffsetAt(day * kDay + kDay - 1) != offset || offset <= -kOffsetBias || offset >= kOffsetBias) {
+      const int64_t local = utc_seconds + OffsetAt(utc_seconds);  // a change of offset that day
+      return CivilFromSeconds(local);
+    }
+    const LocalTime first = CivilFromSeconds(day * kDay + offset);
+    if (first.year < 0 || first.year > 65535) return CivilFromSeconds(utc_seconds + offset);
+    v = tag | kFilled | static_cast<uint64_t>(offset + kOffsetBias) << 27 | static_cast<uint64_t>(first.year) << 11 |
+        static_cast<uint64_t>(first.month) << 7 | static_cast<uint64_t>(first.day) << 2;
     slot.store(v, std::memory_order_relaxed);
   }
-  int64_t offset = (v & kUniform) ? static_cast<int64_t>(v & (kUniform - 1)) - static_cast<int64_t>(kBias)
-                                  : OffsetAt(utc_seconds);
-  return LocalCivil(utc_seconds + offset);
+  const int64_t offset = static_cast<int64_t>(v >> 27 & ((uint64_t{1} << 18) - 1)) - kOffsetBias;
+  // The UTC day spans the local date at its first second and, from some
+  // hour on, the next one.
+  const int64_t local = utc_seconds + offset;
+  const int64_t first_day = FloorDiv<kDay>(day * kDay + offset);
+  const int64_t rest = local - first_day * kDay;
+  LocalTime t{static_cast<int>(v >> 11 & 0xFFFF), static_cast<int>(v >> 7 & 0xF), static_cast<int>(v >> 2 & 0x1F), 0, 0};
+  int64_t in_day = rest;
+  if (rest >= kDay) {
+    in_day -= kDay;
+    if (t.day < DaysInMonth(t.year, t.month)) {
+      ++t.day;
+    } else if (t.month < 12) {
+      ++t.month;
+      t.day = 1;
+    } else {
+      ++t.year;
+      t.month = t.day = 1;
+    }
+  }
+  t.hour = static_cast<int>(in_day / 3600);
+  t.minute = static_cast<int>(in_day % 3600 / 60);
+  return t;
 }
 
 }  // namespace glimmon::command

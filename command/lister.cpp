@@ -19,10 +19,26 @@ namespace {
 
 constexpr size_t kDentsBuffer = 64 * 1024;
 constexpr size_t kKeptEntries = 1024;
-constexpr size_t kKeyedSort = 4096;  // entries from which names are sorted by a key
 // Blocks given back that a lister keeps: a few small ones are enough to go
 // round, as the writer's window holds only so much.
 constexpr size_t kSpareBytes = 64 * 1024, kSpareBlock = 32 * 1024;
+
+// The first eight bytes of a NUL-terminated name (eight may be read), those
+// after its end as zeros and ASCII letters upper-cased, as a number that
+// compares as they do.
+uint64_t FoldedKey(const char* name) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  uint64_t v;
+  std::memcpy(&v, name, 8);
+  // The lowest zero byte is found exactly; bytes from it on are cleared.
+  if (const uint64_t zero = (v - kOnes) & ~v & kHigh) {
+    const int end = __builtin_ctzll(zero) / 8;
+    v &= end ? ~0ULL >> (64 - 8 * end) : 0;
+  }
+  const uint64_t low = v & ~kHigh;
+  const uint64_t lower = (low + (0x80 - 'a') * kOnes) & ~(low + (0x80 - 'z' - 1) * kOnes) & ~v & kHigh;
+  return __builtin_bswap64(v - (lower >> 2));
+}
 
 }  // namespace
 
@@ -100,10 +116,12 @@ void Lister::List(DirNode& node) {
     ~Leaving() { d.Leave(); }
   } leaving{descriptors_};
   if (node.parent) {
-    std::string part = ToCp437(node.name);
-    node.path = node.parent->path;
+    // Made in place, in room taken once: one allocation a directory.
+    const std::string& up = node.parent->path;
+    node.path.reserve(up.size() + 1 + node.name.size());
+    node.path = up;
     if (!node.path.empty()) node.path.push_back('\\');
-    node.path.append(part);
+    AppendCp437(node.path, node.name);
   }
   int error = 0;
   if (!node.fd.IsOpen()) {
@@ -160,6 +178,7 @@ void Lister::List(DirNode& node) {
     std::vector<LinkId>().swap(link_ids_);
     std::string().swap(names_);
     std::vector<uint32_t>().swap(order_);
+    std::vector<Keyed>().swap(keyed_);
     std::vector<ShortName>().swap(aliases_);
     std::vector<uint32_t>().swap(pending_);
     short_names_.Release();
@@ -179,33 +198,27 @@ Fd Lister::Open(DirNode& node, int& error) {
 void Lister::SortByName() {
   const size_t n = entries_.size();
   order_.resize(n);
-  if (!config_.dos_order || n < kKeyedSort) {
+  if (!config_.dos_order) {
     for (uint32_t i = 0; i < n; ++i) order_[i] = i;
     std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
       return Compare(NameOf(entries_[a]), NameOf(entries_[b])) < 0;
     });
     return;
   }
-  // A wide directory: the first 16 folded bytes of each name, as two
-  // numbers that compare as the bytes do, decide nearly every comparison.
-  struct Keyed {
-    uint64_t k0, k1;
-    uint32_t index;
-  };
-  std::vector<Keyed> keyed(n);
+  // The first eight folded bytes of each name, as a number that compares as
+  // the bytes do, decide nearly every comparison: each name is folded once,
+  // in one step, not once for every comparison it takes part in.
+  names_.append(8, '\0');  // so that eight bytes may be read from any name
+  keyed_.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const char* name = NameOf(entries_[i]);
-    uint64_t k[2] = {0, 0};
-    for (int b = 0; b < 16 && *name; ++b, ++name)
-      k[b / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(AsciiUpper(*name))) << (56 - 8 * (b % 8));
-    keyed[i] = {k[0], k[1], i};
+    keyed_[i] = {FoldedKey(name), i};
   }
-  std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
-    if (a.k0 != b.k0) return a.k0 < b.k0;
-    if (a.k1 != b.k1) return a.k1 < b.k1;
+  std::sort(keyed_.begin(), keyed_.end(), [this](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
     return Compare(NameOf(entries_[a.index]), NameOf(entries_[b.index])) < 0;
   });
-  for (size_t i = 0; i < n; ++i) order_[i] = keyed[i].index;
+  for (size_t i = 0; i < n; ++i) order_[i] = keyed_[i].index;
 }
 
 void Lister::Sort() {
@@ -250,6 +263,7 @@ void Lister::NameAliases() {
 }
 
 void Lister::AddChildren(DirNode& node) {
+  node.children.reserve(dir_ids_.size());  // at most one for each subdirectory
   for (uint32_t i : order_) {
     const Entry& e = entries_[i];
     if (!S_ISDIR(e.mode)) continue;
@@ -267,9 +281,34 @@ void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_
   auto child = std::make_shared<DirNode>();
   child->parent = node.shared_from_this();
   child->name = name;
-  child->key = node.key;
+  // The parent's key and the child's index in as few bytes as it needs,
+  // each length marked by its first byte, so that keys still compare as the
+  // indices do and most stay short enough to need no allocation: 0-127 in
+  // one byte (first 0x00-0x7F), to 2^14 in two (0x80-0xBF), to 2^21 in three
+  // (0xC0-0xDF), and above in five (0xE0, then four bytes).
   const auto index = static_cast<uint32_t>(node.children.size());
-  for (int shift = 24; shift >= 0; shift -= 8) child->key.push_back(static_cast<char>(index >> shift));
+  char code[5];
+  size_t length;
+  if (index < 0x80) {
+    code[0] = static_cast<char>(index);
+    length = 1;
+  } else if (index < 0x4000) {
+    code[0] = static_cast<char>(0x80 | index >> 8);
+    code[1] = static_cast<char>(index);
+    length = 2;
+  } else if (index < 0x200000) {
+    code[0] = static_cast<char>(0xC0 | index >> 16);
+    code[1] = static_cast<char>(index >> 8);
+    code[2] = static_cast<char>(index);
+    length = 3;
+  } else {
+    code[0] = static_cast<char>(0xE0);
+    for (int i = 0; i < 4; ++i) code[1 + i] = static_cast<char>(index >> (24 - 8 * i));
+    length = 5;
+  }
+  child->key.reserve(node.key.size() + length);
+  child->key = node.key;
+  child->key.append(code, length);
   child->dev = dev;
   child->ino = ino;
   child->mtime = mtime;

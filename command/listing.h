@@ -244,6 +244,11 @@ class Lister {
   std::vector<LinkId> link_ids_;  // by entry index, ascending
   std::string names_;
   std::vector<uint32_t> order_;
+  struct Keyed {  // a name's first eight folded bytes, for the name sort
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Keyed> keyed_;
   std::vector<ShortName> aliases_;  // by entry index
   std::vector<uint32_t> pending_;   // entries that need a numbered alias
   std::mutex spare_mutex_;

@@ -47,6 +47,14 @@ const std::array<unsigned char, 128> kAscii = [] {
   return t;
 }();
 
+// For ExactForm's pass: each byte's alias character, or what stops it.
+constexpr unsigned char kInvalid = 0, kDot = 1, kOther = 2;  // kOther: not ASCII
+const std::array<unsigned char, 256> kScan = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = c >= 0x80 ? kOther : c == '.' ? kDot : kAscii[c];
+  return t;
+}();
+
 // The next character of `name` at `pos` as an alias character.
 unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
   unsigned char c = static_cast<unsigned char>(name[pos]);
@@ -218,6 +226,20 @@ size_t NumberedForm(std::string_view name, uint32_t& n) {
 
 bool ShortNames::TakeExact(const ShortName& alias) {
   bool fresh;
+  // ExactForm leaves the bytes past the name and extension zero: the name
+  // is one word, and one without a "~" (nearly all) is its key at once.
+  uint64_t name;
+  std::memcpy(&name, alias.name, sizeof name);
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  if (const uint64_t tildes = name ^ (kOnes * '~'); ((tildes - kOnes) & ~tildes & kHigh) == 0) {
+    const unsigned char rest[4] = {static_cast<unsigned char>(alias.ext[0]), static_cast<unsigned char>(alias.ext[1]),
+                                   static_cast<unsigned char>(alias.ext[2]), alias.name_len};
+    Key k;
+    k.lo = name;
+    std::memcpy(&k.hi, rest, sizeof rest);
+    exact_.Find(k, fresh);
+    return fresh;
+  }
   uint32_t n;
   size_t tilde = NumberedForm(alias.Name(), n);
   if (tilde == std::string_view::npos) {
@@ -232,32 +254,32 @@ bool ShortNames::TakeExact(const ShortName& alias) {
 
 bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   if (long_name.empty() || long_name.front() == '.') return false;
-  // Most names are ASCII: one pass finds their dot and refuses what no
-  // alias holds, and the parts are copied through the table.
-  size_t dot = std::string_view::npos, at = 0;
-  for (; at < long_name.size(); ++at) {
-    const auto b = static_cast<unsigned char>(long_name[at]);
-    if (b >= 0x80) break;
-    if (b == '.') {
-      if (dot != std::string_view::npos) return false;
-      dot = at;
-    } else if (!kAscii[b]) {
-      return false;
-    }
+  // Most names are ASCII: one pass checks each byte and copies its alias
+  // character through a table; another byte sends the name to the full
+  // pass below.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(long_name.data());
+  const size_t size = long_name.size();
+  char parts[16] = {};  // the name's characters, then the extension's from 8 on
+  size_t at = 0;
+  unsigned char cls = kDot;
+  for (; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[at & 7] = static_cast<char>(cls);
+  const size_t name_len = at;
+  size_t ext_len = 0;
+  if (at < size && cls == kDot) {
+    for (++at; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[8 + (ext_len++ & 7)] = static_cast<char>(cls);
+    if (at == size && ext_len == 0) return false;  // a dot at the end
   }
-  out = ShortName{};
-  if (at == long_name.size()) {
-    const size_t name_len = std::min(dot, long_name.size());
-    const size_t ext_len = dot == std::string_view::npos ? 0 : long_name.size() - dot - 1;
-    if (name_len > 8 || ext_len > 3 || (dot != std::string_view::npos && ext_len == 0)) return false;
-    for (size_t i = 0; i < name_len; ++i)
-      out.name[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[i])]);
-    for (size_t i = 0; i < ext_len; ++i)
-      out.ext[i] = static_cast<char>(kAscii[static_cast<unsigned char>(long_name[dot + 1 + i])]);
+  if (at == size) {
+    if (name_len > 8 || ext_len > 3) return false;
+    out = ShortName{};
+    std::memcpy(out.name, parts, 8);
+    std::memcpy(out.ext, parts + 8, 3);
     out.name_len = static_cast<uint8_t>(name_len);
     out.ext_len = static_cast<uint8_t>(ext_len);
     return true;
   }
+  if (cls != kOther) return false;  // a character no alias holds, or a second dot
+  out = ShortName{};
   bool exact = true, in_ext = false;
   size_t pos = 0;
   while (pos < long_name.size() && exact) {
@@ -321,7 +343,12 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
   }
   const std::string_view base_part(base, base_len), ext_part(ext, ext_len);
   bool fresh;
-  uint32_t n = groups_.Find(KeyOf(base_part, ext_part), fresh).counter + 1;
+  // The base's group is usually also the group of its first numbers
+  // ("BASE~1"): it is looked up again only when the table has grown since.
+  const Key base_key = KeyOf(base_part, ext_part);
+  Group* base_group = &groups_.Find(base_key, fresh);
+  size_t base_room = groups_.Room();
+  uint32_t n = base_group->counter + 1;
   for (;;) {
     char tail[12];
     tail[0] = '~';
@@ -337,7 +364,8 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
     // then the name is that of a shorter number.
     uint32_t shown = n;
     const size_t tilde = tail_len > 8 ? NumberedForm(name, shown) : name_len - tail_len;
-    Group& g = groups_.Find(KeyOf(name.substr(0, tilde), ext_part), fresh);
+    const Key key = KeyOf(name.substr(0, tilde), ext_part);
+    Group& g = key == base_key && groups_.Room() == base_room ? *base_group : groups_.Find(key, fresh);
     // A run of taken numbers is passed in one step: for one P every one of
     // them would make a name of this base that is taken.
     if (uint32_t last = TakenUpTo(g, shown)) {
@@ -345,7 +373,11 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
       continue;
     }
     Take(g, shown);
-    groups_.Find(KeyOf(base_part, ext_part), fresh).counter = n;  // the table may have grown
+    if (groups_.Room() != base_room) {
+      base_group = &groups_.Find(base_key, fresh);
+      base_room = groups_.Room();
+    }
+    base_group->counter = n;
     out.name_len = static_cast<uint8_t>(name_len);
     out.ext_len = static_cast<uint8_t>(ext_len);
     std::memcpy(out.ext, ext, ext_len);

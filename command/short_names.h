@@ -62,6 +62,8 @@ class ShortNames {
     void Release();
     // The key's value, added empty when the key was not there before.
     Value& Find(const Key& k, bool& fresh);
+    // Changes when the table grows, and with it where its values are.
+    size_t Room() const { return values_.size(); }
 
    private:
     void Grow();
@@ -75,7 +77,7 @@ class ShortNames {
   // The last number of the run of taken numbers that holds n, or 0.
   uint32_t TakenUpTo(const Group& g, uint32_t n) const;
   void Take(Group& g, uint32_t n);
-  // Takes an exact alias; false when it was taken.
+  // Takes an exact alias as ExactForm makes it; false when it was taken.
   bool TakeExact(const ShortName& alias);
   Table<Nothing> exact_;  // exact aliases not of the numbered form
   Table<Group> groups_;   // by P and extension

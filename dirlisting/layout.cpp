@@ -18,6 +18,42 @@ constexpr auto kPairs = [] {
   return p;
 }();
 
+// "mm-dd-" of every day of the year, and "  hh:mma" of every minute of a
+// day (the blanks before the hour included): an entry line copies its date
+// and time from them instead of writing them digit by digit.
+constexpr auto kMonthDays = [] {
+  std::array<std::array<char, 6>, 12 * 31> t{};
+  for (int m = 0; m < 12; ++m)
+    for (int d = 0; d < 31; ++d)
+      t[static_cast<size_t>(m * 31 + d)] = {static_cast<char>('0' + (m + 1) / 10), static_cast<char>('0' + (m + 1) % 10), '-',
+                                            static_cast<char>('0' + (d + 1) / 10), static_cast<char>('0' + (d + 1) % 10), '-'};
+  return t;
+}();
+constexpr auto kMinutes = [] {
+  std::array<std::array<char, 8>, 24 * 60> t{};
+  for (int h = 0; h < 24; ++h)
+    for (int m = 0; m < 60; ++m) {
+      const int h12 = h % 12 == 0 ? 12 : h % 12;
+      t[static_cast<size_t>(h * 60 + m)] = {' ', ' ', h12 >= 10 ? '1' : ' ', static_cast<char>('0' + h12 % 10), ':',
+                                            static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), h < 12 ? 'a' : 'p'};
+    }
+  return t;
+}();
+
+// Up to eight bytes, in two fixed-size copies that may overlap: a call to
+// copy a few bytes would cost more than the copy.
+void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 // Digits of `value` into the end of buf; returns where they start.
 template <typename Number>
 char* Digits(char* end, Number value) {
@@ -41,6 +77,7 @@ static_assert(kSummaryFilesWidth + 1 + kSummaryMark.size() + 1 == kSummaryBytesA
 static_assert(kDirAt + kDirMark.size() <= kSizeEnd && kSizeEnd < kDateAt);
 static_assert(kDateAt + 8 < kHourAt && kHourAt + 2 == kTimeColonAt && kTimeColonAt + 1 == kMinuteAt);
 static_assert(kMinuteAt + 2 == kNoonAt && kNoonAt + 1 == kEntryWidth);
+static_assert(kDateAt + 8 + 2 == kHourAt && kDateAt + 8 + 8 == kEntryWidth, "the tables' texts fill these columns");
 
 }  // namespace
 
@@ -60,8 +97,9 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
   // Built in place: this runs once for every file of a listing.
   char line[kEntryWidth + kEol.size()];
   std::memset(line, ' ', kEntryWidth);
-  std::memcpy(line, name.data(), std::min(name.size(), kNameWidth));
-  std::memcpy(line + kExtAt, ext.data(), std::min(ext.size(), kExtWidth));
+  static_assert(kNameWidth <= 8 && kExtWidth <= 8);
+  CopyShort(line, name.data(), std::min(name.size(), kNameWidth));
+  CopyShort(line + kExtAt, ext.data(), std::min(ext.size(), kExtWidth));
   if (is_dir) {
     std::memcpy(line + kDirAt, kDirMark.data(), kDirMark.size());
   } else if (size <= 9999999999ULL) {
@@ -79,15 +117,23 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
     line[at] = v >= 10 ? kPairs[2 * static_cast<size_t>(v)] : pad;
     line[at + 1] = kPairs[2 * static_cast<size_t>(v) + 1];
   };
-  two(kDateAt, when.month, '0');
-  line[kDateAt + 2] = '-';
-  two(kDateAt + 3, when.day, '0');
-  line[kDateAt + 5] = '-';
-  two(kDateAt + 6, ((when.year % 100) + 100) % 100, '0');
-  two(kHourAt, when.hour % 12 == 0 ? 12 : when.hour % 12, ' ');
-  line[kTimeColonAt] = ':';
-  two(kMinuteAt, when.minute, '0');
-  line[kNoonAt] = when.hour < 12 ? 'a' : 'p';
+  const int year = ((when.year % 100) + 100) % 100;
+  if (when.month >= 1 && when.month <= 12 && when.day >= 1 && when.day <= 31 && when.hour >= 0 &&
+      when.hour < 24 && when.minute >= 0 && when.minute < 60) {
+    std::memcpy(line + kDateAt, kMonthDays[static_cast<size_t>((when.month - 1) * 31 + when.day - 1)].data(), 6);
+    std::memcpy(line + kDateAt + 6, &kPairs[2 * static_cast<size_t>(year)], 2);
+    std::memcpy(line + kDateAt + 8, kMinutes[static_cast<size_t>(when.hour * 60 + when.minute)].data(), 8);
+  } else {
+    two(kDateAt, when.month, '0');
+    line[kDateAt + 2] = '-';
+    two(kDateAt + 3, when.day, '0');
+    line[kDateAt + 5] = '-';
+    two(kDateAt + 6, year, '0');
+    two(kHourAt, when.hour % 12 == 0 ? 12 : when.hour % 12, ' ');
+    line[kTimeColonAt] = ':';
+    two(kMinuteAt, when.minute, '0');
+    line[kNoonAt] = when.hour < 12 ? 'a' : 'p';
+  }
   std::memcpy(line + kEntryWidth, kEol.data(), kEol.size());
   out.append(line, sizeof line);
 }

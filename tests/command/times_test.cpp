@@ -59,6 +59,11 @@ TEST_P(CommandZones, EntryTimesAgreeWithTheCLibrary) {
                           "2021-09-25 00:00", "2021-10-02 00:00", "2021-10-30 00:00",
                           "2021-11-06 00:00"})
     for (int i = 0; i < 96; ++i) times.push_back(Utc(day) + i * 1800 + 59);
+  // Every half hour across the last day of months, years and Februaries,
+  // where a zone east of UTC moves to the next date within the UTC day.
+  for (const char* day : {"2024-02-28 00:00", "2023-02-28 00:00", "2100-02-28 00:00", "2000-02-28 00:00",
+                          "2021-04-30 00:00", "2021-12-31 00:00", "1969-12-31 00:00", "1901-12-31 00:00"})
+    for (int i = 0; i < 96; ++i) times.push_back(Utc(day) + i * 1800 + 59);
   std::mt19937_64 rng(7);
   for (int i = 0; i < 400; ++i) times.push_back(315532800 + static_cast<int64_t>(rng() % 1800000000));
 
@@ -86,7 +91,8 @@ TEST_P(CommandZones, EntryTimesAgreeWithTheCLibrary) {
 INSTANTIATE_TEST_SUITE_P(Table, CommandZones,
                          ::testing::Values("UTC0", "EST5EDT,M3.2.0,M11.1.0", "<+0530>-5:30",
                                            "NZST-12NZDT,M9.5.0,M4.1.0/3", "America/New_York",
-                                           "Europe/Dublin", "Australia/Lord_Howe"));
+                                           "Europe/Dublin", "Australia/Lord_Howe", "<+14>-14", "<-12>12",
+                                           "Asia/Kathmandu"));
 
 }  // namespace
 }  // namespace glimmon::command::testing
