@@ -17,7 +17,9 @@
 namespace glimmon::command {
 namespace {
 
-constexpr size_t kDentsBuffer = 64 * 1024;
+// Each thread keeps its own: a larger one saves only a few calls in the
+// widest directories, and there may be a thread for every processor.
+constexpr size_t kDentsBuffer = 16 * 1024;
 constexpr size_t kKeptEntries = 1024;
 constexpr size_t kKeyedSort = 4096;  // entries from which names are sorted by a key
 // Blocks given back that a lister keeps: a few small ones are enough to go
