@@ -48,29 +48,42 @@ void SortedNames::Seal() {
       return CompareNames(all + a.at, all + b.at, false) < 0;
     });
   }
-  // Front-coded at its exact size: a run is never copied to grow.
-  auto shared = [](const char* before, const char* name) {
-    size_t s = 0;
-    if (before)
-      while (s < 255 && name[s] && name[s] == before[s]) ++s;
-    return s;
+  // Each name as the bytes it shares with the one before at its start and
+  // at its end (at most 255 of each: ".dat", ".1.gz"), and the bytes
+  // between; at its exact size, so that a run is never copied to grow.
+  struct Parts {
+    size_t head, tail, len;
+  };
+  auto parts = [](const char* before, size_t before_len, const char* name) {
+    Parts p{0, 0, std::strlen(name)};
+    if (!before) return p;
+    while (p.head < 255 && p.head < p.len && name[p.head] == before[p.head]) ++p.head;
+    const size_t room = std::min(p.len, before_len) - p.head;
+    while (p.tail < 255 && p.tail < room && name[p.len - 1 - p.tail] == before[before_len - 1 - p.tail]) ++p.tail;
+    return p;
   };
   size_t bytes = 0;
   const char* before = nullptr;
+  size_t before_len = 0;
   for (size_t i = 0; i < n; ++i) {
     const char* name = all + keyed_[i].at;
-    bytes += 1 + std::strlen(name) - shared(before, name) + 1;
+    const Parts p = parts(before, before_len, name);
+    bytes += 2 + p.len - p.head - p.tail + 1;
     before = name;
+    before_len = p.len;
   }
   Run run;
   run.coded.reserve(bytes);
   before = nullptr;
   for (size_t i = 0; i < n; ++i) {
     const char* name = all + keyed_[i].at;
-    const size_t s = shared(before, name);
-    run.coded.push_back(static_cast<char>(s));
-    run.coded.append(name + s, std::strlen(name + s) + 1);
+    const Parts p = parts(before, before_len, name);
+    run.coded.push_back(static_cast<char>(p.head));
+    run.coded.push_back(static_cast<char>(p.tail));
+    run.coded.append(name + p.head, p.len - p.head - p.tail);
+    run.coded.push_back('\0');
     before = name;
+    before_len = p.len;
   }
   run.first = all + keyed_[0].at;
   run.last = all + keyed_[n - 1].at;
@@ -126,10 +139,14 @@ SortedNames::Reader::Reader(const SortedNames& names) : names_(names) {
 
 bool SortedNames::Reader::Advance(Cursor& c) const {
   if (c.at == c.end) return false;
-  const auto shared = static_cast<unsigned char>(*c.at++);
+  const auto head = static_cast<unsigned char>(c.at[0]);
+  const auto tail = static_cast<unsigned char>(c.at[1]);
+  c.at += 2;
   const size_t len = std::strlen(c.at);
-  c.name.resize(shared);
-  c.name.append(c.at, len);
+  char end[255];
+  c.name.copy(end, tail, c.name.size() - tail);
+  c.name.resize(head);
+  c.name.append(c.at, len).append(end, tail);
   c.at += len + 1;
   if (names_.dos_order_) {
     uint64_t key = 0;

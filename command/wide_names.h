@@ -1,8 +1,9 @@
 // The names of a wide directory, held in listing order at little more than
 // their differences: every run of names read is sorted at once and kept
-// front-coded (each name as the count of bytes it shares with the one
-// before it, and the rest), and the runs are merged as the names are read
-// back. Neither the names as read nor an index of them is ever held whole.
+// coded against the name before (the counts of bytes it shares with it at
+// its start and at its end, and the bytes between), and the runs are
+// merged as the names are read back. Neither the names as read nor an
+// index of them is ever held whole.
 #pragma once
 #include <cstddef>
 #include <cstdint>
