@@ -18,8 +18,11 @@
 namespace glimmon::command {
 namespace {
 
-constexpr size_t kBlock = 512;        // entries stat'ed at a time by one thread
-constexpr size_t kRing = 32;          // blocks stat'ed ahead of the writer at most
+// Entries stat'ed at a time by one thread, and blocks ahead of the writer
+// at most: the ring's stats and names are held beside all else the walk
+// holds, while helpers enough stay busy.
+constexpr size_t kBlock = 256;
+constexpr size_t kRing = 32;
 constexpr size_t kPiece = 256 << 10;  // bytes of listing handed on at a time
 
 }  // namespace
