@@ -23,8 +23,9 @@ constexpr size_t kDentsBuffer = 16 * 1024;
 constexpr size_t kKeptEntries = 1024;
 constexpr size_t kKeyedSort = 4096;  // entries from which names are sorted by a key
 // Blocks given back that a lister keeps: a few small ones are enough to go
-// round, as the writer's window holds only so much.
-constexpr size_t kSpareBytes = 64 * 1024, kSpareBlock = 32 * 1024;
+// round, as the writer's window holds only so much (a megabyte among all
+// the listers).
+constexpr size_t kSpareBytes = 32 * 1024, kSpareBlock = 32 * 1024;
 
 }  // namespace
 
