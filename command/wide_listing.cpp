@@ -44,7 +44,7 @@ struct WideListing::Block {
 };
 
 WideListing::WideListing(const ListingConfig& config, std::string names, size_t count)
-    : config_(config), names_(config.dos_order, std::move(names), count) {}
+    : config_(config), names_(config.dos_order, config.threads > 1, std::move(names), count) {}
 
 WideListing::~WideListing() = default;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "codepage/ascii.h"
 #include "command/listing.h"
@@ -17,15 +19,49 @@ size_t FoldedCommon(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-SortedNames::SortedNames(bool dos_order, std::string first, size_t count)
-    : dos_order_(dos_order), chunk_(std::move(first)), in_chunk_(count), count_(count) {
+SortedNames::SortedNames(bool dos_order, bool in_background, std::string first, size_t count)
+    : dos_order_(dos_order), in_background_(in_background), chunk_(std::move(first)), in_chunk_(count),
+      count_(count) {
   if (in_chunk_ >= kRun) Seal();
 }
 
+SortedNames::~SortedNames() {
+  if (sorter_.joinable()) sorter_.join();
+}
+
 void SortedNames::Seal() {
-  const size_t n = in_chunk_;
-  if (n == 0) return;
-  const char* all = chunk_.data();
+  if (in_chunk_ == 0) return;
+  Collect();
+  sorting_ = std::move(chunk_);
+  sorting_count_ = in_chunk_;
+  chunk_ = std::string();
+  in_chunk_ = 0;
+  if (in_background_) {
+    // The next names are read while this run is sorted.
+    try {
+      sorter_ = std::thread([this] {
+        try {
+          SortRun();
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      });
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  SortRun();
+}
+
+void SortedNames::Collect() {
+  if (!sorter_.joinable()) return;
+  sorter_.join();
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void SortedNames::SortRun() {
+  const size_t n = sorting_count_;
+  const char* all = sorting_.data();
   keyed_.resize(n);
   for (size_t i = 0, at = 0; i < n; ++i) {
     keyed_[i].at = static_cast<uint32_t>(at);
@@ -88,14 +124,13 @@ void SortedNames::Seal() {
   run.first = all + keyed_[0].at;
   run.last = all + keyed_[n - 1].at;
   runs_.push_back(std::move(run));
-  chunk_.clear();
-  in_chunk_ = 0;
+  std::string().swap(sorting_);
 }
 
 void SortedNames::SortKeyed(Keyed* first, Keyed* last, size_t depth) const {
   // Every name here has the same folded bytes before `depth`, and none ends
   // before it.
-  const char* all = chunk_.data();
+  const char* all = sorting_.data();
   for (Keyed* k = first; k != last; ++k) {
     const char* name = all + k->at + depth;
     uint32_t key = 0;
@@ -119,6 +154,7 @@ void SortedNames::SortKeyed(Keyed* first, Keyed* last, size_t depth) const {
 
 void SortedNames::Finish() {
   Seal();
+  Collect();
   std::string().swap(chunk_);
   std::vector<Keyed>().swap(keyed_);
   if (!dos_order_ || runs_.empty()) return;

@@ -7,15 +7,22 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace glimmon::command {
 
 class SortedNames {
  public:
-  // `first` holds the `count` names read so far, each NUL-terminated.
-  SortedNames(bool dos_order, std::string first, size_t count);
+  // `first` holds the `count` names read so far, each NUL-terminated. In
+  // the background, a run is sorted on a thread of its own while the next
+  // is read.
+  SortedNames(bool dos_order, bool in_background, std::string first, size_t count);
+  ~SortedNames();
+  SortedNames(const SortedNames&) = delete;
+  SortedNames& operator=(const SortedNames&) = delete;
   void Add(const char* name, size_t len) {
     chunk_.append(name, len + 1);
     ++count_;
@@ -54,12 +61,20 @@ class SortedNames {
     uint32_t key, at;  // four folded bytes of the name at `at`
   };
   void Seal();
+  void Collect();  // the run being sorted, once it is
+  void SortRun();
   void SortKeyed(Keyed* first, Keyed* last, size_t depth) const;
-  bool dos_order_;
+  const bool dos_order_, in_background_;
   std::string chunk_;  // the run being read, NUL-terminated names
   size_t in_chunk_;
   size_t count_;
-  std::vector<Keyed> keyed_;  // sorting room, one run's worth
+  // The run being sorted, and its room: the sorting thread's alone while
+  // it runs.
+  std::string sorting_;
+  size_t sorting_count_ = 0;
+  std::vector<Keyed> keyed_;
+  std::thread sorter_;
+  std::exception_ptr failure_;
   struct Run {
     std::string coded;
     std::string first, last;
