@@ -50,7 +50,9 @@ void Stderr::Progress(std::string_view text) {
 
 void Stderr::ClearProgress() {
   if (!terminal_ || shown_ == 0) return;
-  Put("\r" + std::string(shown_, ' ') + "\r");
+  std::string out = "\r";
+  out.append(shown_, ' ').push_back('\r');
+  Put(out);
   shown_ = 0;
 }
 
@@ -72,7 +74,8 @@ void StderrProgress::DirectoriesListed(int64_t count) {
 
 void StderrProgress::ListingWhole(int64_t unread) {
   if (unread == 0) return;
-  listed_ += " " + progress_row::Unread(unread);
+  listed_ += ' ';
+  listed_ += progress_row::Unread(unread);
   Show(listed_, false);
 }
 

@@ -82,7 +82,8 @@ void WriteListing(const std::string& name, long entries, long directories) {
     block.append(dirlisting::kEol);
     std::vector<Open> children;
     for (long c = 10 * here.dir + 1; c <= 10 * here.dir + 10 && c < directories; ++c) {
-      std::string name = "D" + std::to_string(c);
+      std::string name = "D";
+      name += std::to_string(c);
       dirlisting::AppendEntry(block, name, "", true, 0, kWhen);
       children.push_back({c, here.path.empty() ? name : here.path + "\\" + name});
     }
@@ -91,7 +92,9 @@ void WriteListing(const std::string& name, long entries, long directories) {
     for (long f = 0; f < mine; ++f) {
       long long size = 1000 + (f * 7919) % 100000;
       bytes += size;
-      dirlisting::AppendEntry(block, "F" + std::to_string(f), "TXT", false, static_cast<uint64_t>(size), kWhen);
+      std::string name = "F";
+      name += std::to_string(f);
+      dirlisting::AppendEntry(block, name, "TXT", false, static_cast<uint64_t>(size), kWhen);
     }
     file_total += mine;
     byte_total += bytes;

@@ -17,11 +17,14 @@
 namespace glimmon::command {
 namespace {
 
-constexpr size_t kDentsBuffer = 64 * 1024;
+// Each thread keeps its own: a larger one saves only a few calls in the
+// widest directories, and there may be a thread for every processor.
+constexpr size_t kDentsBuffer = 16 * 1024;
 constexpr size_t kKeptEntries = 1024;
 // Blocks given back that a lister keeps: a few small ones are enough to go
-// round, as the writer's window holds only so much.
-constexpr size_t kSpareBytes = 64 * 1024, kSpareBlock = 32 * 1024;
+// round, as the writer's window holds only so much (a megabyte among all
+// the listers).
+constexpr size_t kSpareBytes = 32 * 1024, kSpareBlock = 32 * 1024;
 
 // The first eight bytes of a NUL-terminated name (eight may be read), those
 // after its end as zeros and ASCII letters upper-cased, as a number that

@@ -19,6 +19,7 @@
 #include "command/listing_lines.h"
 #include "command/pattern.h"
 #include "command/short_names.h"
+#include "command/wide_names.h"
 #include "fd/fd.h"
 
 namespace glimmon::command {
@@ -130,17 +131,14 @@ class WideColumns {
 using Emit = std::function<bool(DirNode& node, bool last)>;
 
 // A wide directory in which every entry is shown in name order: the lister
-// keeps only its names, sorted, and the aliases that are its own; the writer
-// stats, names and writes its entries a few thousand at a time, so that
-// neither their stats nor the block are ever held whole.
+// keeps only its names, sorted, and which of them are their own aliases;
+// the writer stats, names and writes its entries a few thousand at a time,
+// so that neither their stats nor the block are ever held whole.
 class WideListing {
  public:
   WideListing(const ListingConfig& config, std::string names, size_t count);
   ~WideListing();
-  void Add(const char* name, size_t len) {
-    names_.append(name, len + 1);
-    ++count_;
-  }
+  void Add(const char* name, size_t len) { names_.Add(name, len); }
   // After the read: names sorted, exact aliases taken.
   void Prepare();
   // On the writer's thread; the node's subdirectories are noted meanwhile.
@@ -148,16 +146,10 @@ class WideListing {
 
  private:
   struct Stat;
-  struct Keyed {
-    uint32_t key, at;  // four folded bytes of the name at `at`
-  };
-  void SortNames();
-  void SortKeyed(Keyed* first, Keyed* last, size_t depth) const;
-  void StatBlock(int fd, size_t block, Stat* out) const;
+  struct Block;
+  static void StatBlock(int fd, Block& block);
   const ListingConfig& config_;
-  std::string names_;  // NUL-terminated, as read
-  size_t count_;
-  uint32_t* order_ = nullptr;  // offsets of the names in listing order (malloc'ed)
+  SortedNames names_;
   std::vector<uint64_t> exact_;  // per position: the name is its own alias
   ShortNames short_names_;
 };

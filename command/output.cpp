@@ -10,7 +10,9 @@
 namespace glimmon::command {
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+// Large enough that write calls cost nothing beside the listing; a wide
+// directory's pieces, as large, go straight through.
+constexpr size_t kChunk = 256 << 10;
 
 }  // namespace
 

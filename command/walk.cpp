@@ -29,8 +29,10 @@ struct Later {
 // Finished blocks that may wait for the writer. Small directories finish
 // in microseconds, so the count is generous and the bytes do the bounding.
 // Workers that found the window full are woken when it is half empty again.
+// A megabyte keeps every worker busy: the writer empties it in a few
+// milliseconds.
 constexpr size_t kMaxAhead = 1024;
-constexpr size_t kMaxAheadBytes = 2 << 20;
+constexpr size_t kMaxAheadBytes = 1 << 20;
 
 // The queue's lock, held for a step of the heap at a time: a thread that
 // finds it taken spins a little before it sleeps in the kernel.

@@ -1,17 +1,16 @@
 // A wide directory listed from its names alone: sorted and given its exact
-// aliases by the lister, then stat'ed a block at a time by helper threads
-// while the writer names, formats and writes the blocks before them.
+// aliases by the lister, then taken from the merge of its sorted runs and
+// stat'ed a block at a time by helper threads while the writer names,
+// formats and writes the blocks before them.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <system_error>
 #include <thread>
 
-#include "codepage/ascii.h"
 #include "command/listing_lines.h"
 #include "command/listing.h"
 #include "command/threads.h"
@@ -19,8 +18,11 @@
 namespace glimmon::command {
 namespace {
 
-constexpr size_t kBlock = 512;        // entries stat'ed at a time by one thread
-constexpr size_t kRing = 32;          // blocks stat'ed ahead of the writer at most
+// Entries stat'ed at a time by one thread, and blocks ahead of the writer
+// at most: the ring's stats and names are held beside all else the walk
+// holds, while helpers enough stay busy.
+constexpr size_t kBlock = 256;
+constexpr size_t kRing = 32;
 constexpr size_t kPiece = 256 << 10;  // bytes of listing handed on at a time
 
 }  // namespace
@@ -34,139 +36,135 @@ struct WideListing::Stat {
   ino_t ino;
 };
 
+// Names taken from the merge, and their stats once a thread has made them.
+struct WideListing::Block {
+  std::string names;  // NUL-terminated
+  size_t count = 0;
+  std::vector<Stat> stats;
+};
+
 WideListing::WideListing(const ListingConfig& config, std::string names, size_t count)
-    : config_(config), names_(std::move(names)), count_(count) {}
+    : config_(config), names_(config.dos_order, config.threads > 1, std::move(names), count) {}
 
-WideListing::~WideListing() { std::free(order_); }
-
-void WideListing::SortNames() {
-  const size_t n = count_;
-  if (!config_.dos_order) {
-    order_ = static_cast<uint32_t*>(std::malloc(std::max<size_t>(1, n) * sizeof(uint32_t)));
-    if (!order_) throw std::bad_alloc();
-    for (size_t i = 0, at = 0; i < n; ++i, at = names_.find('\0', at) + 1) order_[i] = static_cast<uint32_t>(at);
-    std::sort(order_, order_ + n, [this](uint32_t a, uint32_t b) {
-      return CompareNames(names_.data() + a, names_.data() + b, false) < 0;
-    });
-    return;
-  }
-  // Four folded bytes at a time, from where the names start to differ
-  // ("file000000.dat": from the fifth byte), sort the names as eight-byte
-  // records; only the names that tie go on to their next four bytes.
-  const char* all = names_.data();
-  size_t common = std::strlen(all);
-  for (size_t at = 0; at < names_.size(); at += std::strlen(all + at) + 1) {
-    size_t i = 0;
-    while (i < common && all[at + i] && AsciiUpper(all[at + i]) == AsciiUpper(all[i])) ++i;
-    common = i;
-  }
-  auto* keyed = static_cast<Keyed*>(std::malloc(std::max<size_t>(1, n) * sizeof(Keyed)));
-  if (!keyed) throw std::bad_alloc();
-  for (size_t i = 0, at = 0; i < n; ++i) {
-    keyed[i].at = static_cast<uint32_t>(at);
-    at += std::strlen(all + at) + 1;
-  }
-  SortKeyed(keyed, keyed + n, common);
-  // The offsets in place of the records, and the room of the keys given back.
-  auto* order = reinterpret_cast<unsigned char*>(keyed);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t at = keyed[i].at;
-    std::memcpy(order + i * sizeof at, &at, sizeof at);
-  }
-  void* shrunk = std::realloc(keyed, std::max<size_t>(1, n) * sizeof(uint32_t));
-  order_ = static_cast<uint32_t*>(shrunk ? shrunk : keyed);
-}
-
-void WideListing::SortKeyed(Keyed* first, Keyed* last, size_t depth) const {
-  // Every name here has the same folded bytes before `depth`, and none ends
-  // before it.
-  const char* all = names_.data();
-  for (Keyed* k = first; k != last; ++k) {
-    const char* name = all + k->at + depth;
-    uint32_t key = 0;
-    for (int b = 0; b < 4 && *name; ++b, ++name)
-      key |= static_cast<uint32_t>(static_cast<unsigned char>(AsciiUpper(*name))) << (24 - 8 * b);
-    k->key = key;
-  }
-  std::sort(first, last, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  for (Keyed* run = first; run != last;) {
-    Keyed* end = run + 1;
-    while (end != last && end->key == run->key) ++end;
-    if (end - run > 1) {
-      if ((run->key & 0xFF) == 0)  // the names end here: equal but for case
-        std::sort(run, end, [all](const Keyed& a, const Keyed& b) { return CompareNames(all + a.at, all + b.at, true) < 0; });
-      else
-        SortKeyed(run, end, depth + 4);
-    }
-    run = end;
-  }
-}
+WideListing::~WideListing() = default;
 
 void WideListing::Prepare() {
-  SortNames();
+  names_.Finish();
   if (config_.format == Format::kBare) return;
   // Aliases follow name order; the exact ones are taken before any number.
-  exact_.assign((count_ + 63) / 64, 0);
-  short_names_.Begin(count_);
+  const size_t count = names_.Count();
+  exact_.assign((count + 63) / 64, 0);
+  short_names_.Begin(count);
   ShortName alias;
-  for (size_t i = 0; i < count_; ++i)
-    if (short_names_.TryExact(names_.data() + order_[i], alias)) exact_[i / 64] |= uint64_t{1} << (i % 64);
-  short_names_.BeginNumbered(count_);
+  SortedNames::Reader reader(names_);
+  size_t i = 0;
+  for (const char* name; (name = reader.Next()); ++i)
+    if (short_names_.TryExact(name, alias)) exact_[i / 64] |= uint64_t{1} << (i % 64);
+  short_names_.BeginNumbered(count);
 }
 
-void WideListing::StatBlock(int fd, size_t block, Stat* out) const {
-  const size_t end = std::min(count_, (block + 1) * kBlock);
-  for (size_t i = block * kBlock; i < end; ++i, ++out) {
+void WideListing::StatBlock(int fd, Block& block) {
+  const char* name = block.names.data();
+  for (size_t i = 0; i < block.count; ++i, name += std::strlen(name) + 1) {
     struct stat st;
-    if (fstatat(fd, names_.data() + order_[i], &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      out->mode = 0;  // gone since it was read (or no longer searchable)
+    Stat& out = block.stats[i];
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      out.mode = 0;  // gone since it was read (or no longer searchable)
       continue;
     }
-    *out = {st.st_mode, st.st_nlink > 1, static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_dev,
-            st.st_ino};
+    out = {st.st_mode, st.st_nlink > 1, static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_dev,
+           st.st_ino};
   }
 }
 
 bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
   const int fd = node.fd.Get();
-  const size_t blocks = (count_ + kBlock - 1) / kBlock;
-  std::vector<Stat> ring(kRing * kBlock);
-  // Per place in the ring: the block whose stats it holds (+ 1), and how
-  // many blocks the writer has taken from it. Atomics waited on, not a lock:
-  // the writer passes a thousand blocks and must not queue behind helpers.
-  std::vector<std::atomic<size_t>> ready(kRing), taken(kRing);
+  const size_t count = names_.Count();
+  const size_t blocks = (count + kBlock - 1) / kBlock;
+  std::vector<Block> ring(std::max<size_t>(1, std::min(kRing, blocks)));
+  for (Block& block : ring) block.stats.resize(kBlock);
+  const size_t slots = ring.size();
+  // Per place in the ring: the block whose names it holds (+ 1), and the
+  // block whose stats it holds (+ 1). Atomics waited on, not a lock: the
+  // writer passes a thousand blocks and must not queue behind helpers.
+  std::vector<std::atomic<size_t>> named(slots), ready(slots);
   std::atomic<size_t> next{0};  // the next block to stat
+  std::atomic<size_t> written{0};  // blocks the writer is done with
   std::atomic<bool> stop{false};
+  // One thread takes the names from the merge, a block at a time as its
+  // place in the ring comes free: a thread of its own while the writer
+  // formats, else the writer itself.
+  SortedNames::Reader reader(names_);
+  size_t produced = 0;
+  auto produce = [&] {
+    Block& block = ring[produced % slots];
+    block.names.clear();
+    block.count = 0;
+    for (const char* name; block.count < kBlock && (name = reader.Next()); ++block.count)
+      block.names.append(name, std::strlen(name) + 1);
+    // Not over the mark of a stop: a helper waiting here would never wake.
+    std::atomic<size_t>& flag = named[produced % slots];
+    if (flag.exchange(produced + 1, std::memory_order_acq_rel) == SIZE_MAX) flag.store(SIZE_MAX);
+    flag.notify_all();
+    ++produced;
+  };
+  auto produce_all = [&] {
+    while (produced < blocks) {
+      for (size_t w; produced >= (w = written.load(std::memory_order_acquire)) + slots;) written.wait(w);
+      if (stop.load()) return;
+      produce();
+    }
+  };
   auto stat_into_ring = [&](size_t b) {
-    StatBlock(fd, b, ring.data() + (b % kRing) * kBlock);
-    ready[b % kRing].store(b + 1, std::memory_order_release);
-    ready[b % kRing].notify_all();
+    StatBlock(fd, ring[b % slots]);
+    ready[b % slots].store(b + 1, std::memory_order_release);
+    ready[b % slots].notify_all();
+  };
+  auto wait_named = [&](size_t b) {
+    std::atomic<size_t>& names = named[b % slots];
+    for (size_t v; (v = names.load(std::memory_order_acquire)) < b + 1;) names.wait(v);
   };
   auto help = [&] {
     for (size_t b; (b = next.fetch_add(1)) < blocks;) {
-      std::atomic<size_t>& room = taken[b % kRing];
-      for (size_t v; (v = room.load(std::memory_order_acquire)) < b / kRing;) room.wait(v);
+      wait_named(b);
       if (stop.load()) return;
       stat_into_ring(b);
     }
   };
+  std::thread producer;
   std::vector<std::thread> helpers;
-  unsigned wanted = 0;
-  for (unsigned t = 1; t < config_.threads && t < blocks; ++t) ++wanted;
-  StartThreads(helpers, wanted, help);
   struct Joining {
+    std::thread& producer;
     std::vector<std::thread>& threads;
-    std::vector<std::atomic<size_t>>& taken;
+    std::vector<std::atomic<size_t>>& named;
+    std::atomic<size_t>& written;
     std::atomic<bool>& stop;
     ~Joining() {
       stop.store(true);
-      for (auto& room : taken) {
-        room.store(SIZE_MAX);
-        room.notify_all();
+      for (auto& names : named) {
+        names.store(SIZE_MAX);
+        names.notify_all();
       }
+      written.store(SIZE_MAX / 2);
+      written.notify_all();
+      if (producer.joinable()) producer.join();
       for (auto& t : threads) t.join();
     }
-  } joining{helpers, taken, stop};
+  } joining{producer, helpers, named, written, stop};
+  unsigned wanted = 0;
+  for (unsigned t = 1; t < config_.threads && t < blocks; ++t) ++wanted;
+  // Beside the helpers, not in place of one: it waits for the writer most
+  // of the time.
+  if (wanted > 0) {
+    try {
+      producer = std::thread([&] {
+        produce_all();
+        help();  // and then a helper like the others
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  StartThreads(helpers, wanted, help);
 
   const bool lower = config_.options.lower;
   std::string& out = node.block;
@@ -187,8 +185,12 @@ bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
   }
   std::string cell;
   for (size_t b = 0; b < blocks; ++b) {
+    if (producer.joinable())
+      wait_named(b);
+    else
+      while (produced < blocks && produced < b + slots) produce();
     // The block's stats: from a helper, or made here when none has begun it.
-    for (std::atomic<size_t>& filled = ready[b % kRing];;) {
+    for (std::atomic<size_t>& filled = ready[b % slots];;) {
       size_t v = filled.load(std::memory_order_acquire);
       if (v == b + 1) break;
       size_t claim = next.load();  // every block before b is claimed
@@ -198,10 +200,12 @@ bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
       }
       filled.wait(v);
     }
-    const Stat* st = ring.data() + (b % kRing) * kBlock;
-    for (size_t i = b * kBlock; i < std::min(count_, (b + 1) * kBlock); ++i, ++st) {
+    const Block& block = ring[b % slots];
+    const char* name = block.names.data();
+    for (size_t j = 0; j < block.count; ++j, name += std::strlen(name) + 1) {
+      const Stat* st = &block.stats[j];
       if (st->mode == 0) continue;
-      const char* name = names_.data() + order_[i];
+      const size_t i = b * kBlock + j;
       const bool dir = S_ISDIR(st->mode);
       ++node.shown;
       if (dir) {
@@ -224,8 +228,8 @@ bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
         columns.Put(out, cell);
       }
     }
-    taken[b % kRing].store(b / kRing + 1, std::memory_order_release);
-    taken[b % kRing].notify_all();
+    written.store(b + 1, std::memory_order_release);
+    written.notify_all();
     if (out.size() >= kPiece) {
       if (!emit(node, false)) return false;
       out.clear();

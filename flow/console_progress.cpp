@@ -33,7 +33,9 @@ void ConsoleProgress::DirectoriesListed(int64_t count) {
 void ConsoleProgress::ListingWhole(int64_t unread) {
   if (unread == 0) return;
   con_.Colour(colour::kBrightWhite);
-  con_.Text(" " + progress_row::Unread(unread));
+  std::string text = " ";
+  text.append(progress_row::Unread(unread));
+  con_.Text(text);
   con_.Colour(colour::kWhite);
 }
 

@@ -17,6 +17,10 @@ inline constexpr std::string_view kRefining = "Refining the tree...";
 
 inline std::string Writing() { return std::string("Writing ") + kReportFile; }
 // Behind the count of directories listed.
-inline std::string Unread(int64_t count) { return "(" + std::to_string(count) + " could not be read)"; }
+inline std::string Unread(int64_t count) {
+  std::string text = "(";
+  text.append(std::to_string(count)).append(" could not be read)");
+  return text;
+}
 
 }  // namespace glimmon::progress_row

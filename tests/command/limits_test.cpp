@@ -172,14 +172,16 @@ TEST(CommandLimits, NoThreadToBeHadListsOnTheOneThereIs) {
 
 // Past 16,384 entries a directory is looked at by several threads, and
 // when all it holds is shown in name order, its entries are looked at and
-// written a few thousand at a time. The listing is what one thread makes,
-// and what the same directory sorted by name (/O:N: looked at whole before
-// it is sorted) makes, for every kind of entry and with a pattern that
-// leaves entries out.
+// written a few thousand at a time, their names sorted tens of thousands
+// at a time as they are read and merged. The listing is what one thread
+// makes, and what the same directory sorted by name (/O:N: looked at whole
+// before it is sorted) makes, for every kind of entry, names alike but for
+// their case, and with a pattern that leaves entries out.
 TEST(CommandLimits, AWideDirectoryListsAsWhenLookedAtOneByOne) {
   TempDir t(OnTmpfs("/dev/shm") ? "/dev/shm" : "");
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     std::string name = t / ((i % 5 == 1 ? "File number " : "f") + std::to_string(i) + (i % 3 ? ".txt" : ".dat"));
+    if (i % 101 == 3) MakeFile(t / ("F" + std::to_string(i) + (i % 3 ? ".TXT" : ".DAT")), 1);
     if (i % 997 == 5) {
       MakeDir(name);
       MakeFile(name + "/inside", static_cast<uint64_t>(i));
@@ -202,7 +204,7 @@ TEST(CommandLimits, AWideDirectoryListsAsWhenLookedAtOneByOne) {
     if (line.find("/O") == std::string::npos) {
       EXPECT_EQ(WithoutFreeLine(sorted.out), WithoutFreeLine(one.out)) << line;
     }
-    EXPECT_NE(one.out.find("19999"), std::string::npos) << line;  // the last name made
+    EXPECT_NE(one.out.find("39998"), std::string::npos) << line;  // among the last names made
   }
 }
 
