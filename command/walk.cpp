@@ -266,12 +266,29 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
   Descriptors descriptors(start->fd.Get(), threads > 1 && config.options.recurse ? threads : 0);
   if ((totals.stop_error = descriptors.Exhausted())) return totals;
   Lister own(config, descriptors);
-  Scheduler scheduler(config, descriptors, descriptors.Workers());
   struct Frame {
     NodePtr node;
     size_t next;
   };
   std::vector<Frame> stack;
+  // A child holds its parent, so a walk that stops early would leave the
+  // nodes it never reached in cycles, never freed. They are broken once the
+  // scheduler, declared after, has stopped its workers.
+  struct Unlinker {
+    std::vector<Frame>& stack;
+    ~Unlinker() {
+      std::vector<NodePtr> nodes;
+      for (Frame& frame : stack) nodes.push_back(std::move(frame.node));
+      while (!nodes.empty()) {
+        NodePtr node = std::move(nodes.back());
+        nodes.pop_back();
+        for (NodePtr& child : node->children)
+          if (child) nodes.push_back(std::move(child));
+        node->children.clear();
+      }
+    }
+  } unlinker{stack};
+  Scheduler scheduler(config, descriptors, descriptors.Workers());
   LinkSet counted;
   auto visit = [&](NodePtr node) {
     scheduler.Acquire(node, own);
@@ -279,6 +296,7 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
       // Every directory after it would likely fail alike: one line says why.
       totals.stop_error = node->stop_error;
       scheduler.Release(*node);
+      if (!node->children.empty()) stack.push_back({std::move(node), 0});
       return false;
     }
     bool go_on = true;
