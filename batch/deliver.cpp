@@ -105,9 +105,6 @@ void Deliver(Session& session, const Request& request, const std::string& report
   session.InFolder(request.output.starts_with('/') ? std::string() : CurrentFolderText());
   TextWriter out(request.output.empty() ? std::string(kReportFile) : request.output);
   int failures = session.Failures();
-  // Moved where it can be: the private folder is most often on the same
-  // file system, and a copy would cost a write and a delete of the report.
-  if (!request.utf8 && out.Adopt(report)) return out.Close();
   Copy(session, report, request.utf8, [&](std::string_view bytes) {
     out.Write(bytes);
     return session.Failures() == failures;

@@ -265,17 +265,6 @@ void TextWriter::Write(std::string_view text) { Add(text, {}); }
 
 void TextWriter::WriteLine(std::string_view text) { Add(text, "\r\n"); }
 
-bool TextWriter::Adopt(const std::string& path) {
-  if (fd_ < 0 || !pending_.empty() || written_) return false;
-  struct stat st;
-  if (Files().Fstat(fd_, &st) != 0 || st.st_size != 0) return false;
-  // The fresh file is this writer's own, made with O_EXCL: replacing it
-  // loses nothing.
-  if (Files().Rename(path.c_str(), temporary_.c_str()) != 0) return false;
-  if (Files().Lstat(temporary_.c_str(), &st) == 0) identity_ = {st.st_dev, st.st_ino};
-  return true;
-}
-
 void TextWriter::Close() {
   if (fd_ < 0) return;  // abandoned, or closed before
   if (!Attempt([&] { Drain(); })) return;

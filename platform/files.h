@@ -78,11 +78,6 @@ class TextWriter {
   // so a file that cannot be written is reported once, not once a line.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
-  // Takes the finished file `path`, of this run and on the same file
-  // system, as the whole of what is written, moving it instead of copying
-  // it; Close then puts it in place. False, with nothing changed, where it
-  // cannot be moved (another file system) or something was written.
-  bool Adopt(const std::string& path);
   // Writes out what is buffered, closes, and puts the file in place under
   // its name (one step).
   void Close();
