@@ -2,6 +2,9 @@
 // run writes for the same tree, wherever it is asked to go.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/batch/batch_harness.h"
@@ -138,6 +141,26 @@ TEST(BatchReport, GoesWhereItIsAskedInEitherEncoding) {
   }
   // Only the first run wrote GLIMMON.TXT: the others went elsewhere.
   EXPECT_EQ(WithoutTime(ReadFile(work / "GLIMMON.TXT")), cp437);
+}
+
+// In a folder a group shares (setgid), the report is the folder's group's
+// like any file made there, wherever the run did its own work, so that the
+// group can read it.
+TEST(BatchReport, InAFolderAGroupSharesTheReportIsTheGroups) {
+  Trees t;
+  fs::path work = t.Work("shared");
+  // A group that is not this user's own: as root, nobody's.
+  const gid_t group = ::getuid() == 0 ? 65534 : ::getgid();
+  if (group == ::getegid()) GTEST_SKIP() << "needs a group other than the user's own";
+  ASSERT_EQ(::chown(work.c_str(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(::chmod(work.c_str(), 02775), 0);
+  ASSERT_EQ(RunGlimmon({"--report", t.drive.string()}, BatchOptions(work)).status, 0);
+  ASSERT_EQ(RunGlimmon({"--report", "-o", "out.txt", t.drive.string()}, BatchOptions(work)).status, 0);
+  for (const char* name : {"GLIMMON.TXT", "out.txt"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((work / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_gid, group) << name;
+  }
 }
 
 // Without PATH the run lists drive C: as the interpreter maps it.
