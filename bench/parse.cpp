@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
   {
     ListingBuilder builder(g);
     GrowingFile file(kWorkFile);
-    file.ReadRest([&](std::string_view line) { builder.Line(line); });
+    file.ReadRest([&](std::string_view lines) { builder.Lines(lines); });
     builder.Finish();
   }
   auto tree_start = std::chrono::steady_clock::now();

@@ -59,48 +59,55 @@ void GrowingFile::TakeNews() {
   }
 }
 
-void GrowingFile::Split(const LineSink& sink, bool rest) {
-  size_t begin = 0;
-  for (;;) {
-    size_t lf = pending_.find('\n', begin);
-    if (lf == std::string::npos) break;
-    size_t len = lf - begin;
-    if (len > 0 && pending_[begin + len - 1] == '\r') --len;
-    sink(std::string_view(pending_).substr(begin, len));
-    begin = lf + 1;
+// Room to read into at the buffer's end: what is left of a line (never
+// more, once whole lines are handed on) moves to the front, and a line
+// longer than the buffer doubles it.
+void GrowingFile::MakeRoom() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
   }
-  pending_.erase(0, begin);
-  if (rest && !pending_.empty()) {
-    size_t len = pending_.size();
-    if (pending_[len - 1] == '\r') --len;
-    sink(std::string_view(pending_).substr(0, len));
-    pending_.clear();
-  }
+  if (end_ < size_) return;
+  const size_t size = size_ ? 2 * size_ : kChunk;
+  auto bigger = std::make_unique_for_overwrite<char[]>(size);  // nothing cleared that a read overwrites
+  if (end_) std::memcpy(bigger.get(), buffer_.get(), end_);
+  buffer_ = std::move(bigger);
+  size_ = size;
 }
 
-void GrowingFile::ReadLines(const LineSink& sink) { Read(sink, false); }
+void GrowingFile::ReadLines(const BlockSink& sink) { Read(sink, false); }
 
-void GrowingFile::Read(const LineSink& sink, bool last) {
+void GrowingFile::Read(const BlockSink& sink, bool last) {
   Step([&] {
     if (!Open(last)) return;
     TakeNews();  // before reading, so no growth goes unseen
     for (;;) {
-      size_t had = pending_.size();
-      pending_.resize(had + kChunk);
+      MakeRoom();
       ssize_t n;
-      do n = ::read(fd_.Get(), pending_.data() + had, kChunk);
+      do n = ::read(fd_.Get(), buffer_.get() + end_, size_ - end_);
       while (n < 0 && errno == EINTR);
-      pending_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
       if (n < 0) RaiseErrno("read " + name_);
       if (n == 0) break;
-      Split(sink, false);
+      // Only the bytes just read can end a line: those before hold none.
+      const void* lf = ::memrchr(buffer_.get() + end_, '\n', static_cast<size_t>(n));
+      end_ += static_cast<size_t>(n);
+      if (!lf) continue;
+      const char* from = buffer_.get() + begin_;
+      const size_t whole = static_cast<size_t>(static_cast<const char*>(lf) - from) + 1;
+      begin_ += whole;
+      if (begin_ == end_) begin_ = end_ = 0;
+      sink(std::string_view(from, whole));
     }
   });
 }
 
-void GrowingFile::ReadRest(const LineSink& sink) {
+void GrowingFile::ReadRest(const BlockSink& sink) {
   Read(sink, true);
-  Split(sink, true);
+  if (begin_ == end_) return;
+  const std::string_view rest(buffer_.get() + begin_, end_ - begin_);
+  begin_ = end_ = 0;
+  sink(rest);
 }
 
 GrowingFile::~GrowingFile() { CloseAside(std::move(growth_)); }
@@ -108,7 +115,7 @@ GrowingFile::~GrowingFile() { CloseAside(std::move(growth_)); }
 void GrowingFile::Restart() {
   CloseAside(std::move(growth_));
   fd_.Reset();
-  pending_.clear();
+  begin_ = end_ = 0;
   refused_ = false;
 }
 

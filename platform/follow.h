@@ -3,7 +3,9 @@
 // when it is a regular file of this user (never through a link, never a
 // FIFO or a device); until then it reads as nothing yet.
 #pragma once
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,17 +15,18 @@ namespace glimmon {
 
 class GrowingFile {
  public:
-  using LineSink = std::function<void(std::string_view)>;
+  // Whole lines, each with its line end, as many as one read brought:
+  // a reader splits them with ForEachLine, with no call per line between.
+  using BlockSink = std::function<void(std::string_view)>;
   explicit GrowingFile(std::string name) : name_(std::move(name)) {}
   ~GrowingFile();
   GrowingFile(const GrowingFile&) = delete;
   GrowingFile& operator=(const GrowingFile&) = delete;
 
-  // Hands each line completed since the last call to `sink`, without its
-  // CR LF (one step). Lines are split as TextReader splits them.
-  void ReadLines(const LineSink& sink);
+  // Hands the lines completed since the last call to `sink` (one step).
+  void ReadLines(const BlockSink& sink);
   // The writer has ended: the rest, a last line without a line end too.
-  void ReadRest(const LineSink& sink);
+  void ReadRest(const BlockSink& sink);
   // Starts again from nothing (a new writer, a new file).
   void Restart();
   // A descriptor that turns readable when the file may have grown, once it
@@ -36,16 +39,35 @@ class GrowingFile {
   // False while there is nothing to open yet; `last` once the writer has
   // ended, when the file must open now or never.
   bool Open(bool last);
-  void Read(const LineSink& sink, bool last);
-  void Split(const LineSink& sink, bool rest);
+  void Read(const BlockSink& sink, bool last);
+  void MakeRoom();
   void WatchGrowth();
   void TakeNews();
 
   std::string name_;
   Fd fd_;
   Fd growth_;  // inotify on the open file
-  std::string pending_;  // read, not yet handed on
+  // Read, not yet handed on: [begin_, end_) of buffer_.
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0, begin_ = 0, end_ = 0;
   bool refused_ = false;
 };
+
+// Each line of a block from GrowingFile, without its line end: split as
+// TextReader splits a file (LF ends a line, a CR before it is dropped; a
+// last line may have no line end).
+template <class LineFn>
+void ForEachLine(std::string_view block, LineFn&& line) {
+  const char* at = block.data();
+  const char* const end = at + block.size();
+  while (at < end) {
+    const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    size_t length = static_cast<size_t>((lf ? lf : end) - at);
+    if (length > 0 && at[length - 1] == '\r') --length;
+    line(std::string_view(at, length));
+    if (!lf) return;
+    at = lf + 1;
+  }
+}
 
 }  // namespace glimmon

@@ -5,6 +5,7 @@
 #include "dirlisting/layout.h"
 #include "dirlisting/reader.h"
 #include "model/branch_table.h"
+#include "platform/follow.h"
 
 namespace glimmon {
 
@@ -86,6 +87,10 @@ void ListingBuilder::Line(std::string_view line) {
   }
   if (may_sum && dirlisting::IsSummary(line)) branch::SetCounts(g_, row_, dirlisting::SummaryBytes(line), directory_files_);
   if (grand_total) totals_next_ = true;
+}
+
+void ListingBuilder::Lines(std::string_view block) {
+  ForEachLine(block, [this](std::string_view line) { Line(line); });
 }
 
 void ListingBuilder::Finish() {

@@ -16,6 +16,8 @@ class ListingBuilder {
   // One line of the listing, its line end removed. Once the table could
   // not grow (that was reported), the lines after it change nothing.
   void Line(std::string_view line);
+  // A block of whole lines as GrowingFile hands them, line ends included.
+  void Lines(std::string_view block);
   // The end of the listing.
   void Finish();
   int64_t Rows() const { return row_; }  // headers placed so far

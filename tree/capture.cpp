@@ -30,9 +30,9 @@ class ListingWatch : public CommandWatch {
     if (!builder_) return;
     // A failure of the building pass is the parser's, one of the file the
     // listing's.
-    auto feed = [&](std::string_view line) {
+    auto feed = [&](std::string_view lines) {
       StageScope scope(stage::kListingParser);
-      builder_->Line(line);
+      builder_->Lines(lines);
     };
     if (ended) {
       file_.ReadRest(feed);

@@ -15,9 +15,9 @@ void FeedListing(Glimmon& g, const std::string& listing, size_t piece) {
   ListingBuilder builder(g);
   GrowingFile file(kWorkFile);
   // The pass's failures are the parser's, as in the capture.
-  auto feed = [&](std::string_view line) {
+  auto feed = [&](std::string_view lines) {
     StageScope scope(stage::kListingParser);
-    builder.Line(line);
+    builder.Lines(lines);
   };
   for (size_t at = 0; at < listing.size(); at += piece) {
     out << listing.substr(at, piece) << std::flush;

@@ -65,7 +65,11 @@ TEST(GrowingListing, EachWriteToTheOpenedFileWakesTheReaderAndNoOtherFileDoes) {
   std::vector<std::string> lines;
   p.Run([&](Glimmon&) {
     GrowingFile file("GLIMMON.TMP");
-    auto read = [&] { file.ReadLines([&](std::string_view line) { lines.emplace_back(line); }); };
+    auto read = [&] {
+      file.ReadLines([&](std::string_view block) {
+        ForEachLine(block, [&](std::string_view line) { lines.emplace_back(line); });
+      });
+    };
     read();
     ASSERT_GE(file.GrowthFd(), 0);
     EXPECT_FALSE(HasNews(file, 0));
