@@ -20,6 +20,13 @@ std::vector<ListingCase> ListingCases(const std::filesystem::path& folder) {
   const std::string whole = WholeListing();
   std::ofstream(folder / "whole.txt", std::ios::binary) << whole;
   std::ofstream(folder / "blank_after.txt", std::ios::binary) << whole << "\r\n  \r\n";
+  // The closing summary is a listing's last lines: entries after any of
+  // them belong to a listing that went on.
+  const std::string entry = dos::Join({dos::File("LATE", "TXT", 1)});
+  std::ofstream(folder / "entry_after.txt", std::ios::binary) << whole << "\r\n" << entry;
+  const size_t free_at = whole.rfind("\r\n", whole.find("bytes free")) + 2;
+  std::ofstream(folder / "entry_inside.txt", std::ios::binary)
+      << whole.substr(0, free_at) << entry << whole.substr(free_at);
   const std::string from = "'" + folder.string() + "/";
   auto cut = [&](size_t bytes) { return "head -c " + std::to_string(bytes) + " " + from + "whole.txt' > GLIMMON.TMP"; };
   const size_t total = whole.find(dos::TotalHeading()), free = whole.find("bytes free");
@@ -39,6 +46,8 @@ std::vector<ListingCase> ListingCases(const std::filesystem::path& folder) {
       {"cut inside the drive's summary", cut(drive_summary + 12), Flaw::kCut},
       {"cut before the free line", cut(free_line), Flaw::kCut},
       {"cut inside the free line", cut(free + 5), Flaw::kCut},
+      {"whole, an entry after it", "cat " + from + "entry_after.txt' > GLIMMON.TMP", Flaw::kCut},
+      {"an entry before the free line", "cat " + from + "entry_inside.txt' > GLIMMON.TMP", Flaw::kCut},
   };
 }
 

@@ -1,8 +1,8 @@
 // What a stand-in interpreter may leave as the listing while it still ends
 // with status 0: nothing, text without a directory, or a whole listing of
-// four directories cut anywhere before its last line. Shared by the
-// terminal and the batch tests, which must both refuse every one that is
-// not whole.
+// four directories cut anywhere before its last line or gone on past its
+// closing summary. Shared by the terminal and the batch tests, which must
+// both refuse every one that is not whole.
 #pragma once
 #include <filesystem>
 #include <string>
