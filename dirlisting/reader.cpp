@@ -1,6 +1,8 @@
 #include "dirlisting/reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "dirlisting/layout.h"
 
@@ -12,6 +14,21 @@ bool StartsWith(std::string_view text, std::string_view mark) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Sixteen bytes at a time (GCC and Clang vectors: SSE2, NEON or plain
+// words, as the machine has): a byte is all ones where the bytes compared
+// are equal.
+typedef char Bytes16 __attribute__((vector_size(16)));
+Bytes16 Load16(const char* at) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+bool Any(Bytes16 bytes) {
+  uint64_t halves[2];
+  std::memcpy(halves, &bytes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
 
 }  // namespace
 
@@ -39,6 +56,43 @@ bool IsGrandTotal(std::string_view line) {
 }
 
 bool IsFreeLine(std::string_view line) { return line.find(kFreeMark) != std::string_view::npos; }
+
+EntryRun EntriesAt(std::string_view block) {
+  // Every mark of a summary line holds an 'f', which entries seldom do.
+  static_assert(kSummaryMark.find('f') != std::string_view::npos &&
+                kGrandTotalMark.find('f') != std::string_view::npos && kFreeMark.find('f') != std::string_view::npos);
+  static_assert(kEntryWidth >= 16 && kEntryWidth > kTimeColonAt && kDirMark[0] == '<');
+  constexpr size_t kWithEnd = kEntryWidth + kEol.size();
+  EntryRun run;
+  const char* at = block.data();
+  const char* const end = at + block.size();
+  while (at < end) {
+    const size_t left = static_cast<size_t>(end - at);
+    if (at[0] == '\n' || (at[0] == '\r' && left >= 2 && at[1] == '\n')) {  // an empty line
+      at += at[0] == '\n' ? 1 : 2;
+      ++run.lines;
+      continue;
+    }
+    if (left < kWithEnd || at[kEntryWidth] != '\r' || at[kEntryWidth + 1] != '\n') break;
+    const std::string_view line(at, kEntryWidth);
+    if (KindOf(line) != Kind::kOther) break;
+    // The columns are looked at in pieces of sixteen; the last piece
+    // overlaps the one before it rather than reach past the line.
+    Bytes16 lf{}, f{}, angle{};
+    for (size_t i = 0; i < kEntryWidth; i += 16) {
+      const Bytes16 piece = Load16(at + std::min(i, kEntryWidth - 16));
+      lf |= piece == '\n';
+      f |= piece == 'f';
+      angle |= piece == '<';
+    }
+    if (Any(lf | f)) break;  // an LF: the line is shorter; an 'f': it may be a summary
+    run.files += Any(angle) ? IsFileEntry(line) : line[kTimeColonAt] == ':';
+    ++run.lines;
+    at += kWithEnd;
+  }
+  run.bytes = static_cast<size_t>(at - block.data());
+  return run;
+}
 
 int Backslashes(std::string_view header) {
   return static_cast<int>(std::count(header.begin(), header.end(), '\\'));

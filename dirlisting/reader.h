@@ -1,6 +1,8 @@
 // The lines of a recursive DIR listing, as a reader tells them apart: the
 // building pass asks these functions, and only these, what a line is.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +21,20 @@ bool IsFileEntry(std::string_view line);
 bool IsSummary(std::string_view line);     // holds "file(s)"
 bool IsGrandTotal(std::string_view line);  // holds "Total files listed:"
 bool IsFreeLine(std::string_view line);    // holds "bytes free"
+
+// The entry lines and empty lines that a block of whole lines (line ends
+// included) starts with, told by the entry line's fixed columns and one
+// look at its bytes: each is empty or ends in CR LF right after the
+// entry's last column, is kOther to KindOf, holds no 'f' (so meets none
+// of the rules above but IsFileEntry) and is a file entry or not by
+// IsFileEntry. The run ends before the first line not so told, which
+// KindOf and the rules must then tell. Most lines of a listing are in
+// such runs.
+struct EntryRun {
+  size_t bytes = 0;  // the lines', line ends included
+  int64_t lines = 0, files = 0;
+};
+EntryRun EntriesAt(std::string_view block);
 
 // A header's depth before the root's correction: its number of backslashes.
 int Backslashes(std::string_view header);

@@ -16,7 +16,7 @@ namespace glimmon {
 class GrowingFile {
  public:
   // Whole lines, each with its line end, as many as one read brought:
-  // a reader splits them with ForEachLine, with no call per line between.
+  // a reader splits them with NextLine, with no call per line between.
   using BlockSink = std::function<void(std::string_view)>;
   explicit GrowingFile(std::string name) : name_(std::move(name)) {}
   ~GrowingFile();
@@ -53,21 +53,16 @@ class GrowingFile {
   bool refused_ = false;
 };
 
-// Each line of a block from GrowingFile, without its line end: split as
-// TextReader splits a file (LF ends a line, a CR before it is dropped; a
-// last line may have no line end).
-template <class LineFn>
-void ForEachLine(std::string_view block, LineFn&& line) {
-  const char* at = block.data();
-  const char* const end = at + block.size();
-  while (at < end) {
-    const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-    size_t length = static_cast<size_t>((lf ? lf : end) - at);
-    if (length > 0 && at[length - 1] == '\r') --length;
-    line(std::string_view(at, length));
-    if (!lf) return;
-    at = lf + 1;
-  }
+// The first line of a block from GrowingFile, without its line end, taken
+// off the block: split as TextReader splits a file (LF ends a line, a CR
+// before it is dropped; a last line may have no line end).
+inline std::string_view NextLine(std::string_view& block) {
+  const void* lf = std::memchr(block.data(), '\n', block.size());
+  const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - block.data()) : block.size();
+  std::string_view line = block.substr(0, length);
+  block.remove_prefix(lf ? length + 1 : length);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 
 }  // namespace glimmon

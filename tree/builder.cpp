@@ -90,7 +90,22 @@ void ListingBuilder::Line(std::string_view line) {
 }
 
 void ListingBuilder::Lines(std::string_view block) {
-  ForEachLine(block, [this](std::string_view line) { Line(line); });
+  while (!block.empty()) {
+    // Outside the closing summary (the drive's totals are within it),
+    // entries and empty lines only count files, and they come in runs:
+    // most lines never reach Line.
+    if (closing_ == 0) {
+      const dirlisting::EntryRun run = dirlisting::EntriesAt(block);
+      lines_ += run.lines;
+      if (!failed_) {
+        directory_files_ += run.files;
+        drive_files_ += run.files;
+      }
+      block.remove_prefix(run.bytes);
+      if (block.empty()) return;
+    }
+    Line(NextLine(block));
+  }
 }
 
 void ListingBuilder::Finish() {

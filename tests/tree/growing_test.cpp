@@ -67,7 +67,7 @@ TEST(GrowingListing, EachWriteToTheOpenedFileWakesTheReaderAndNoOtherFileDoes) {
     GrowingFile file("GLIMMON.TMP");
     auto read = [&] {
       file.ReadLines([&](std::string_view block) {
-        ForEachLine(block, [&](std::string_view line) { lines.emplace_back(line); });
+        while (!block.empty()) lines.emplace_back(NextLine(block));
       });
     };
     read();

@@ -94,11 +94,23 @@ TEST_P(ListingParser, FillsTheTableFromTheListingFedWholeOrInPieces) {
   }
 }
 
+// Lines as wide as an entry line that are none: most lines are told by
+// an entry's fixed columns, and these must not be.
+std::string EntryWide(std::string line) {
+  line.resize(std::max(line.size(), dirlisting::kEntryWidth), ' ');
+  return line;
+}
+const std::string kWideHeaderName(22, 'W');
+
 // The forged names below rely on where their marks fall.
 TEST(ListingLayout, ForgedNamesPutTheirMarksWhereTheRulesLook) {
   EXPECT_EQ(File("A", "B", 1)[35], ':');
   EXPECT_EQ(Dir("A")[35], ':');
   EXPECT_EQ(Header("ARCHIVES\\backup 10:30")[35], ':');
+  EXPECT_EQ(Header(kWideHeaderName).size(), dirlisting::kEntryWidth);
+  EXPECT_LT(Volume("WIDE").size(), dirlisting::kEntryWidth);
+  EXPECT_EQ(("ABCD\n" + Serial()).size(), dirlisting::kEntryWidth);
+  EXPECT_EQ(EntryWide(Summary(0, "0")).size(), dirlisting::kEntryWidth);
 }
 
 const ParseCase kListings[] = {
@@ -167,6 +179,15 @@ const ParseCase kListings[] = {
      {" Volume in drive C is Directory of C:\\X", Header(""), Summary(0, "0")},
      {{" 0", "C:\\", Field("0", 0)}},
      " Volume in drive C is Directory of C:\\X", "", ""},
+    // Each of these lines ends in CR LF right after an entry's last column,
+    // or holds an LF or an 'f' or a '<' within them.
+    {"LinesOfAnEntrysWidthToldApart",
+     {EntryWide(Volume("WIDE")), Header(""), File("half", "pdf", 1), File("<A>", "", 2),
+      File("<DIR>", "", 4), File("LF", "", 8) + "\n" + File("CR", "", 16) + "\rX", Summary(4, "31"), "",
+      "ABCD\n" + Serial(), Header(kWideHeaderName), EntryWide(Summary(0, "0")), "", TotalHeading(),
+      Summary(4, "31"), Free()},
+     {{" 0", "C:\\", Field("31", 4)}, {" 1", kWideHeaderName, Field("0", 0)}},
+     EntryWide(Volume("WIDE")), Serial(), Field("31", 4)},
     // Another producer may put long names behind the time: they are files.
     {"FileEntriesHoldingMarksBehindTheirTime",
      {Header(""), File("A", "", 1) + " Directory of X", File("B", "", 2) + " Volume in 2024",
