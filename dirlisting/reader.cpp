@@ -61,7 +61,7 @@ EntryRun EntriesAt(std::string_view block) {
   // Every mark of a summary line holds an 'f', which entries seldom do.
   static_assert(kSummaryMark.find('f') != std::string_view::npos &&
                 kGrandTotalMark.find('f') != std::string_view::npos && kFreeMark.find('f') != std::string_view::npos);
-  static_assert(kEntryWidth >= 16 && kEntryWidth > kTimeColonAt && kDirMark[0] == '<');
+  static_assert(kEntryWidth >= 32 && kEntryWidth <= 48 && kEntryWidth > kTimeColonAt && kDirMark[0] == '<');
   constexpr size_t kWithEnd = kEntryWidth + kEol.size();
   EntryRun run;
   const char* at = block.data();
@@ -75,18 +75,17 @@ EntryRun EntriesAt(std::string_view block) {
     }
     if (left < kWithEnd || at[kEntryWidth] != '\r' || at[kEntryWidth + 1] != '\n') break;
     const std::string_view line(at, kEntryWidth);
-    if (KindOf(line) != Kind::kOther) break;
-    // The columns are looked at in pieces of sixteen; the last piece
-    // overlaps the one before it rather than reach past the line.
-    Bytes16 lf{}, f{}, angle{};
-    for (size_t i = 0; i < kEntryWidth; i += 16) {
-      const Bytes16 piece = Load16(at + std::min(i, kEntryWidth - 16));
-      lf |= piece == '\n';
-      f |= piece == 'f';
-      angle |= piece == '<';
-    }
-    if (Any(lf | f)) break;  // an LF: the line is shorter; an 'f': it may be a summary
-    run.files += Any(angle) ? IsFileEntry(line) : line[kTimeColonAt] == ':';
+    // KindOf tells a line by its first character other than a blank, so
+    // most lines are kOther by their first.
+    const char first = at[0];
+    if ((first == ' ' || first == kHeaderMark[0] || first == kVolumeMark[0]) && KindOf(line) != Kind::kOther) break;
+    // Three pieces of sixteen cover the columns; the last overlaps the
+    // middle one rather than reach past the line.
+    const Bytes16 a = Load16(at), b = Load16(at + 16), c = Load16(at + kEntryWidth - 16);
+    // An LF: the line is shorter; an 'f': it may be a summary.
+    if (Any((a == '\n') | (b == '\n') | (c == '\n') | (a == 'f') | (b == 'f') | (c == 'f'))) break;
+    const bool angle = Any((a == '<') | (b == '<') | (c == '<'));
+    run.files += angle ? IsFileEntry(line) : line[kTimeColonAt] == ':';
     ++run.lines;
     at += kWithEnd;
   }
