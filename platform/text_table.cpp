@@ -62,9 +62,10 @@ void TextTable::Resize(double last_row) {
   });
 }
 
-bool TextTable::Index(double row, double column, Span*& cell) const {
-  // Whole indexes within the bounds, as nearly every access gives, need
-  // neither rounding nor a step.
+// Whole indexes within the bounds, as nearly every access gives, need
+// neither rounding nor a step; the rest are rounded, out of the way of
+// the cells' every access.
+inline bool TextTable::Index(double row, double column, Span*& cell) const {
   if (row >= 0 && row < rows_ && column >= 0 && column < columns_) {
     const size_t at = static_cast<size_t>(row), c = static_cast<size_t>(column);
     if (static_cast<double>(at) == row && static_cast<double>(c) == column) {
@@ -72,6 +73,10 @@ bool TextTable::Index(double row, double column, Span*& cell) const {
       return true;
     }
   }
+  return RoundedIndex(row, column, cell);
+}
+
+bool TextTable::RoundedIndex(double row, double column, Span*& cell) const {
   return Step([&] {
     long r = std::lround(row), c = std::lround(column);
     if (r < 0 || c < 0 || r >= rows_ || c >= columns_)

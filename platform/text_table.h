@@ -47,6 +47,7 @@ class TextTable {
   static constexpr size_t kBlock = 256 * 1024;
 
   bool Index(double row, double column, Span*& cell) const;
+  bool RoundedIndex(double row, double column, Span*& cell) const;
   bool Resized(long last_row);
   char* Place(const Span& span) const;
 
