@@ -93,8 +93,22 @@ EntryRun EntriesAt(std::string_view block) {
   return run;
 }
 
+// Sixteen characters at a time: the pieces' ones where a backslash stands
+// summed, byte by byte and then across the bytes of a word.
 int Backslashes(std::string_view header) {
-  return static_cast<int>(std::count(header.begin(), header.end(), '\\'));
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const char* at = header.data();
+  const size_t size = header.size();
+  size_t i = 0;
+  uint64_t count = 0;
+  for (; i + 16 <= size; i += 16) {
+    const Bytes16 ones = (Load16(at + i) == '\\') & 1;
+    uint64_t halves[2];
+    std::memcpy(halves, &ones, sizeof halves);
+    count += ((halves[0] + halves[1]) * kOnes) >> 56;
+  }
+  for (; i < size; ++i) count += at[i] == '\\';
+  return static_cast<int>(count);
 }
 
 std::string_view BranchName(std::string_view header) {
