@@ -57,46 +57,55 @@ void LayOut(Glimmon& g, Lines& lines) {
   }
 }
 
-// Pass B, per level from the deepest up, rows bottom to top: the row's own
-// slot gets its branch, every slot of a level above the row's own a bar.
+// The passes below go over the rows once each, every level of a row at
+// once: a level's state is as the rows passed so far have left it, and a
+// row leaves every level deeper than its own as a row of no depth would.
+// Each level then fares as it would in a pass of its own, and the rows'
+// lines are gone over twice in all, however deep the tree.
+
+// Pass B, rows bottom to top: the row's own slot gets its branch, every
+// slot of a level above the row's own a bar.
 void DrawConnectors(Lines& lines, int levels) {
-  for (int d = levels; d >= 1; --d) {
-    bool last_sibling = true;
-    for (size_t r = lines.Rows(); r >= 1; --r) {
-      int v = lines.depth[r];
-      if (v == d) {
-        lines.Place(r, d, std::string_view(last_sibling ? kLastBranch : kMiddleBranch, kSlot));
-        last_sibling = false;
-      } else if (v < d) {
-        last_sibling = true;  // the rows above belong to another group of siblings
-      } else {
-        lines.Place(r, d, std::string_view(kPassThrough, kSlot));
-      }
+  // By level: a row of that depth follows below, before any shallower one.
+  std::vector<char> sibling_below(static_cast<size_t>(levels) + 1, 0);
+  int deepest = 0;  // no level deeper than this one has a sibling below
+  for (size_t r = lines.Rows(); r >= 1; --r) {
+    const int v = lines.depth[r];
+    // The rows above belong to other groups of siblings at the levels
+    // deeper than this row's.
+    for (int d = v + 1; d <= deepest; ++d) sibling_below[static_cast<size_t>(d)] = 0;
+    for (int d = 1; d < v; ++d) lines.Place(r, d, std::string_view(kPassThrough, kSlot));
+    if (v >= 1) {
+      char& below = sibling_below[static_cast<size_t>(v)];
+      lines.Place(r, v, std::string_view(below ? kMiddleBranch : kLastBranch, kSlot));
+      below = 1;
     }
+    deepest = v;
   }
 }
 
-// Pass C, per level from 1 down, rows top to bottom: the bars below a last
-// branch become blanks. Only drawn slots are looked at: a row shallower
-// than the level has no slot there, and its name is never read or changed
-// as a piece.
+// Pass C, rows top to bottom: the bars below a last branch become blanks.
+// Only drawn slots are looked at: a row shallower than a level has no slot
+// there, and its name is never read or changed as a piece.
 void ClearBelowLast(Lines& lines, int levels) {
-  for (int d = 1; d <= levels; ++d) {
-    bool below_last = false;
-    for (size_t r = 1; r <= lines.Rows(); ++r) {
-      if (lines.depth[r] < d) {
-        below_last = false;
-        continue;
-      }
+  // By level: a last branch stands above, with only deeper rows between.
+  std::vector<char> below_last(static_cast<size_t>(levels) + 1, 0);
+  int deepest = 0;  // no level deeper than this one is below a last branch
+  for (size_t r = 1; r <= lines.Rows(); ++r) {
+    const int v = lines.depth[r];
+    for (int d = v + 1; d <= deepest; ++d) below_last[static_cast<size_t>(d)] = 0;
+    for (int d = 1; d <= v; ++d) {
       char& first = *lines.Slot(r, d);
+      char& state = below_last[static_cast<size_t>(d)];
       if (first == kLastMark) {
-        below_last = true;
+        state = 1;
       } else if (first == kBarMark) {
-        if (below_last) first = ' ';
+        if (state) first = ' ';
       } else {
-        below_last = false;
+        state = 0;
       }
     }
+    deepest = v;
   }
 }
 

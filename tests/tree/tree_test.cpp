@@ -107,6 +107,16 @@ const TreeCase kTrees[] = {
       {2, "B2", "....`---B2"},
       {3, "B21", "........`---B21"}},
      20},
+    // A name may hold a backslash, which makes its header one level deeper
+    // than its parent's child: a row then starts below a level it skips.
+    {"DepthsThatSkipALevel",
+     {{0, "C:\\", "C:\\"},
+      {1, "A", "+---A"},
+      {2, "A1", "|...`---A1"},
+      {1, "B", "`---B"},
+      {3, "X", "....|...`---X"},
+      {2, "B1", "....`---B1"}},
+     13},
     // Names holding the marks of the clean-up: a "└" or "│" right where a
     // deeper level's slot would start. Names are never drawn on or read
     // as pieces, so each stays exactly as it is.
