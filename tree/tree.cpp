@@ -22,8 +22,7 @@ constexpr char kBarMark = kVertical;  // │ a bar that may hang below it
 constexpr size_t kSlot = 4;
 
 // The tree lines of all rows, changed in place in the table, so that
-// passes B and C work on plain characters, level by level, without a
-// table access each.
+// passes B and C work on plain characters without a table access each.
 struct Lines {
   std::vector<int> depth;    // by row; row 0 unused
   std::vector<char*> start;  // where each row's line starts in the table
