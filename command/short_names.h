@@ -9,8 +9,9 @@
 namespace glimmon::command {
 
 struct ShortName {
-  char name[8];
-  char ext[3];
+  // Zeros past the name and extension: their bytes are copied as words.
+  char name[8] = {};
+  char ext[3] = {};
   uint8_t name_len = 0;
   uint8_t ext_len = 0;
   std::string_view Name() const { return {name, name_len}; }

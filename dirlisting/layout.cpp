@@ -40,20 +40,6 @@ constexpr auto kMinutes = [] {
   return t;
 }();
 
-// Up to eight bytes, in two fixed-size copies that may overlap: a call to
-// copy a few bytes would cost more than the copy.
-void CopyShort(char* to, const char* from, size_t n) {
-  if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(to, from, 2);
-    std::memcpy(to + n - 2, from + n - 2, 2);
-  } else if (n == 1) {
-    *to = *from;
-  }
-}
-
 // Digits of `value` into the end of buf; returns where they start.
 template <typename Number>
 char* Digits(char* end, Number value) {
@@ -92,14 +78,24 @@ void AppendNumber(std::string& out, ByteCount value, size_t width) {
   out.append(start, len);
 }
 
-void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,
-                 uint64_t size, const EntryTime& when) {
-  // Built in place: this runs once for every file of a listing.
-  char line[kEntryWidth + kEol.size()];
-  std::memset(line, ' ', kEntryWidth);
-  static_assert(kNameWidth <= 8 && kExtWidth <= 8);
-  CopyShort(line, name.data(), std::min(name.size(), kNameWidth));
-  CopyShort(line + kExtAt, ext.data(), std::min(ext.size(), kExtWidth));
+void PutEntry(char* line, const char* name, size_t name_len, const char* ext, size_t ext_len,
+              bool is_dir, uint64_t size, EntryStamp when) {
+  // Whole words, each byte past the name or extension made a blank: this
+  // runs once for every entry of a listing.
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  static_assert(kNameWidth == 8 && kExtAt == kNameWidth + 1 && kExtWidth == 3 && kDirAt > kExtAt + 3);
+  uint64_t n;
+  std::memcpy(&n, name, 8);
+  const uint64_t keep_name = name_len >= 8 ? ~0ULL : (uint64_t{1} << (8 * name_len)) - 1;
+  n = (n & keep_name) | (kBlanks & ~keep_name);
+  uint32_t e;
+  std::memcpy(&e, ext, 4);
+  const uint32_t keep_ext = (uint32_t{1} << (8 * std::min<size_t>(ext_len, 3))) - 1;
+  e = (e & keep_ext) | (static_cast<uint32_t>(kBlanks) & ~keep_ext);
+  std::memcpy(line, &n, 8);
+  std::memcpy(line + kNameWidth, &kBlanks, 8);
+  std::memcpy(line + kSizeEnd - 7, &kBlanks, 8);
+  std::memcpy(line + kExtAt, &e, 4);
   if (is_dir) {
     std::memcpy(line + kDirAt, kDirMark.data(), kDirMark.size());
   } else if (size <= 9999999999ULL) {
@@ -113,29 +109,47 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
     line[kSizeEnd - 1] = kUnits[unit];
     Digits(line + kSizeEnd - 1, v);
   }
-  auto two = [&](int at, int v, char pad) {  // v is 0-99
+  std::memcpy(line + kDateAt, kMonthDays[when.date & 0x1FF].data(), 6);
+  std::memcpy(line + kDateAt + 6, &kPairs[2 * static_cast<size_t>(when.date >> 9)], 2);
+  std::memcpy(line + kDateAt + 8, kMinutes[when.minute].data(), 8);
+  std::memcpy(line + kEntryWidth, kEol.data(), kEol.size());
+}
+
+void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,
+                 uint64_t size, EntryStamp when) {
+  char n[8] = {}, e[4] = {};
+  const size_t name_len = std::min(name.size(), kNameWidth), ext_len = std::min(ext.size(), kExtWidth);
+  std::memcpy(n, name.data(), name_len);
+  std::memcpy(e, ext.data(), ext_len);
+  const size_t at = out.size();
+  out.resize(at + kEntryLineSize);
+  PutEntry(out.data() + at, n, name_len, e, ext_len, is_dir, size, when);
+}
+
+void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,
+                 uint64_t size, const EntryTime& when) {
+  const bool valid = when.month >= 1 && when.month <= 12 && when.day >= 1 && when.day <= 31 &&
+                     when.hour >= 0 && when.hour < 24 && when.minute >= 0 && when.minute < 60;
+  if (valid) {
+    AppendEntry(out, name, ext, is_dir, size,
+                EntryStamp{DateCode(when.year, when.month, when.day), static_cast<uint16_t>(when.hour * 60 + when.minute)});
+    return;
+  }
+  AppendEntry(out, name, ext, is_dir, size, EntryStamp{0, 0});
+  // Fields out of range still fill their columns, digit by digit.
+  char* line = out.data() + out.size() - kEntryLineSize;
+  auto two = [&](size_t at, int v, char pad) {
+    v = ((v % 100) + 100) % 100;
     line[at] = v >= 10 ? kPairs[2 * static_cast<size_t>(v)] : pad;
     line[at + 1] = kPairs[2 * static_cast<size_t>(v) + 1];
   };
-  const int year = ((when.year % 100) + 100) % 100;
-  if (when.month >= 1 && when.month <= 12 && when.day >= 1 && when.day <= 31 && when.hour >= 0 &&
-      when.hour < 24 && when.minute >= 0 && when.minute < 60) {
-    std::memcpy(line + kDateAt, kMonthDays[static_cast<size_t>((when.month - 1) * 31 + when.day - 1)].data(), 6);
-    std::memcpy(line + kDateAt + 6, &kPairs[2 * static_cast<size_t>(year)], 2);
-    std::memcpy(line + kDateAt + 8, kMinutes[static_cast<size_t>(when.hour * 60 + when.minute)].data(), 8);
-  } else {
-    two(kDateAt, when.month, '0');
-    line[kDateAt + 2] = '-';
-    two(kDateAt + 3, when.day, '0');
-    line[kDateAt + 5] = '-';
-    two(kDateAt + 6, year, '0');
-    two(kHourAt, when.hour % 12 == 0 ? 12 : when.hour % 12, ' ');
-    line[kTimeColonAt] = ':';
-    two(kMinuteAt, when.minute, '0');
-    line[kNoonAt] = when.hour < 12 ? 'a' : 'p';
-  }
-  std::memcpy(line + kEntryWidth, kEol.data(), kEol.size());
-  out.append(line, sizeof line);
+  two(kDateAt, when.month, '0');
+  two(kDateAt + 3, when.day, '0');
+  two(kDateAt + 6, when.year, '0');
+  line[kHourAt - 2] = line[kHourAt - 1] = ' ';
+  two(kHourAt, when.hour % 12 == 0 ? 12 : when.hour % 12, ' ');
+  two(kMinuteAt, when.minute, '0');
+  line[kNoonAt] = when.hour < 12 ? 'a' : 'p';
 }
 
 void AppendSummary(std::string& out, uint64_t files, ByteCount bytes) {

@@ -1,6 +1,7 @@
 // The pieces of the interpreter that have rules of their own, called in
 // process: code page 437, 8.3 aliases, wildcards, switches, line layout,
 // the calendar and the drive letters.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,29 @@ TEST(CommandLayout, TheTimeColonStaysInColumn36) {
   std::string summary;
   AppendSummary(summary, 12, 123456789012);
   EXPECT_EQ(summary, "       12 file(s) 123456789012 bytes\r\n");
+}
+
+TEST(CommandLayout, AWholeLineShowsOnlyTheNameAndExtensionItIsGiven) {
+  // The name and extension are read as whole words; what lies past their
+  // lengths (bytes of a longer name here) must become blanks.
+  struct Case {
+    size_t name_len, ext_len;
+    std::string line;
+  };
+  const Case cases[] = {
+      {8, 3, "ABCDEFGH XYZ        12 12-31-99  11:59p\r\n"},
+      {1, 1, "A        X          12 12-31-99  11:59p\r\n"},
+      {7, 2, "ABCDEFG  XY         12 12-31-99  11:59p\r\n"},
+      {0, 0, "                    12 12-31-99  11:59p\r\n"},
+  };
+  const dirlisting::EntryStamp when{dirlisting::DateCode(1999, 12, 31), 23 * 60 + 59};
+  for (const Case& c : cases) {
+    char line[dirlisting::kEntryLineSize + 1];
+    std::memset(line, '#', sizeof line);
+    dirlisting::PutEntry(line, "ABCDEFGH", c.name_len, "XYZW", c.ext_len, false, 12, when);
+    EXPECT_EQ(std::string(line, dirlisting::kEntryLineSize), c.line);
+    EXPECT_EQ(line[dirlisting::kEntryLineSize], '#') << "a byte past the line";
+  }
 }
 
 TEST(CommandClock, CivilDatesOfKnownInstants) {
