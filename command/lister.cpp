@@ -255,7 +255,7 @@ void Lister::Sort() {
 
 void Lister::NameAliases() {
   aliases_.resize(entries_.size());
-  short_names_.Begin(entries_.size());
+  short_names_.Begin(entries_.size(), config_.dos_order);
   pending_.clear();
   for (uint32_t i : order_)
     if (!short_names_.TryExact(NameOf(entries_[i]), aliases_[i])) pending_.push_back(i);

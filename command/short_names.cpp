@@ -134,8 +134,10 @@ Value& ShortNames::Table<Value>::Find(const Key& k, bool& fresh) {
   }
 }
 
-void ShortNames::Begin(size_t names) {
-  exact_.Begin(names);
+void ShortNames::Begin(size_t names, bool folded_order) {
+  folded_ = folded_order;
+  any_plain_ = false;
+  exact_.Begin(folded_order ? 0 : names);
   groups_.Begin(0);
   runs_.clear();
 }
@@ -237,6 +239,12 @@ bool ShortNames::TakeExact(const ShortName& alias) {
     Key k;
     k.lo = name;
     std::memcpy(&k.hi, rest, sizeof rest);
+    if (folded_ && ((name | k.hi) & kHigh) == 0) {  // the length's byte is below 0x80 too
+      if (any_plain_ && k == last_plain_) return false;
+      any_plain_ = true;
+      last_plain_ = k;
+      return true;
+    }
     exact_.Find(k, fresh);
     return fresh;
   }

@@ -23,7 +23,9 @@ struct ShortName {
 // Numbered for each name TryExact refused.
 class ShortNames {
  public:
-  void Begin(size_t names);
+  // `folded_order`: the names come in an order that keeps together those
+  // that differ only in the case of ASCII letters (as DIR /O:N's does).
+  void Begin(size_t names, bool folded_order = false);
   void BeginNumbered(size_t names);
   // Gives back the memory of a wide directory.
   void Release();
@@ -81,6 +83,11 @@ class ShortNames {
   // Takes an exact alias as ExactForm makes it; false when it was taken.
   bool TakeExact(const ShortName& alias);
   Table<Nothing> exact_;  // exact aliases not of the numbered form
+  // In folded order, an ASCII alias not of the numbered form can only have
+  // been taken by the name just before it of that kind: only that is kept.
+  bool folded_ = false;
+  bool any_plain_ = false;
+  Key last_plain_;
   Table<Group> groups_;   // by P and extension
   std::vector<std::map<uint32_t, uint32_t>> runs_;  // first number to last
 };

@@ -44,6 +44,7 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
   struct Case {
     std::vector<std::string> names;  // one directory, in listing order
     std::vector<std::string> aliases;
+    bool folded = false;  // in DIR /O:N's order
   };
   const Case cases[] = {
       {{"README.TXT", "readme.txt", "a b.c"}, {"README.TXT", "README~1.TXT", "AB~1.C"}},
@@ -51,10 +52,15 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
       {{"caf\xc3\xa9", "d\xc3\xa9j\xc3\xa0", "na\xc3\xafve"}, {"CAF\x90", "D\x90JA~1", "NAIVE~1"}},
       {{"ab<>|.t\"x", "...", "12345678.1234"}, {"AB___~1.T_X", "~1", "123456~1.123"}},
       {{"Makefile", "makefile.am"}, {"MAKEFILE", "MAKEFILE.AM"}},
+      // Folded order keeps ASCII case variants together, not those of other
+      // letters: CAF\xc9 and caf\xe9 share an alias with a name between them.
+      {{"A.B", "a.b", "A~1.B", "a~1.b", "AA.B", "CAF\xc3\x89", "caf\xc3\x90x", "caf\xc3\xa9", "Zz", "zZ"},
+       {"A.B", "A~2.B", "A~1.B", "A~1~1.B", "AA.B", "CAF\x90", "CAF_X~1", "CAF\x90~1", "ZZ", "ZZ~1"},
+       true},
   };
   for (const Case& c : cases) {
     ShortNames maker;
-    maker.Begin(c.names.size());
+    maker.Begin(c.names.size(), c.folded);
     std::vector<ShortName> got(c.names.size());
     std::vector<bool> exact(c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i) exact[i] = maker.TryExact(c.names[i], got[i]);
