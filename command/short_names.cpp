@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -149,14 +150,26 @@ void ShortNames::Release() {
   std::vector<std::map<uint32_t, uint32_t>>().swap(runs_);
 }
 
-ShortNames::Key ShortNames::KeyOf(std::string_view name, std::string_view ext) {
-  unsigned char buf[12] = {};
-  std::memcpy(buf, name.data(), name.size());
-  std::memcpy(buf + 8, ext.data(), ext.size());
-  buf[11] = static_cast<unsigned char>(name.size());
+namespace {
+
+// The first n bytes (n < 8) of a word as memcpy loads it.
+constexpr uint64_t First(size_t n) {
+  return std::endian::native == std::endian::little ? (uint64_t{1} << (8 * n)) - 1 : ~(~uint64_t{0} >> (8 * n));
+}
+
+}  // namespace
+
+ShortNames::Key ShortNames::KeyOf(const char* name, size_t name_len, const char* ext, size_t ext_len) {
+  // Whole words with what lies past the lengths cleared: a copy of a few
+  // bytes would cost a call.
   Key k;
-  std::memcpy(&k.lo, buf, 8);
-  std::memcpy(&k.hi, buf + 8, 4);
+  std::memcpy(&k.lo, name, 8);
+  if (name_len < 8) k.lo &= First(name_len);
+  uint32_t e;
+  std::memcpy(&e, ext, 4);
+  const unsigned char rest[4] = {0, 0, 0, static_cast<unsigned char>(name_len)};
+  std::memcpy(&k.hi, rest, 4);
+  k.hi |= e & static_cast<uint32_t>(std::endian::native == std::endian::little ? First(ext_len) : First(ext_len) >> 32);
   return k;
 }
 
@@ -251,10 +264,10 @@ bool ShortNames::TakeExact(const ShortName& alias) {
   uint32_t n;
   size_t tilde = NumberedForm(alias.Name(), n);
   if (tilde == std::string_view::npos) {
-    exact_.Find(KeyOf(alias.Name(), alias.Ext()), fresh);
+    exact_.Find(KeyOf(alias.name, alias.name_len, alias.ext, alias.ext_len), fresh);
     return fresh;
   }
-  Group& g = groups_.Find(KeyOf(alias.Name().substr(0, tilde), alias.Ext()), fresh);
+  Group& g = groups_.Find(KeyOf(alias.name, tilde, alias.ext, alias.ext_len), fresh);
   if (TakenUpTo(g, n)) return false;
   Take(g, n);
   return true;
@@ -325,11 +338,18 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
   size_t dot = long_name.rfind('.');
   if (lead == std::string_view::npos || dot < lead) dot = std::string_view::npos;
   // In fixed buffers: this runs for every name that is not its own alias.
-  char base[6], ext[3];
+  // Only the first six characters of the base and three of the extension
+  // are kept: the rest of each part is passed over undecoded.
+  char base[8] = {}, ext[4] = {};
   size_t base_len = 0, ext_len = 0;
   for (size_t pos = lead == std::string_view::npos ? long_name.size() : lead;
        pos < long_name.size();) {
     bool in_ext = dot != std::string_view::npos && pos > dot;
+    if (in_ext ? ext_len == 3 : base_len == 6) {
+      if (in_ext || dot == std::string_view::npos) break;
+      pos = dot + 1;
+      continue;
+    }
     char c = long_name[pos];
     if (c == '.' || c == ' ') {
       ++pos;
@@ -343,36 +363,38 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
     } else {
       a = NextAliasChar(long_name, pos, exact);
     }
-    if (in_ext) {
-      if (ext_len < 3) ext[ext_len++] = static_cast<char>(a);
-    } else if (base_len < 6) {
+    if (in_ext)
+      ext[ext_len++] = static_cast<char>(a);
+    else
       base[base_len++] = static_cast<char>(a);
-    }
   }
-  const std::string_view base_part(base, base_len), ext_part(ext, ext_len);
   bool fresh;
   // The base's group is usually also the group of its first numbers
   // ("BASE~1"): it is looked up again only when the table has grown since.
-  const Key base_key = KeyOf(base_part, ext_part);
+  const Key base_key = KeyOf(base, base_len, ext, ext_len);
   Group* base_group = &groups_.Find(base_key, fresh);
   size_t base_room = groups_.Room();
   uint32_t n = base_group->counter + 1;
   for (;;) {
-    char tail[12];
-    tail[0] = '~';
+    char tail[12] = {'~'};
     size_t tail_len = 1 + static_cast<size_t>(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - (tail + 1));
     // The base cut to leave room for the tail, and the whole cut to eight.
-    ShortName out;
     const size_t keep = std::min(base_len, 8 - std::min<size_t>(tail_len, 8));
-    std::memcpy(out.name, base, keep);
     const size_t name_len = std::min<size_t>(keep + tail_len, 8);
-    std::memcpy(out.name + keep, tail, name_len - keep);
+    char whole[8 + sizeof tail];
+    std::memcpy(whole, base, 8);
+    std::memcpy(whole + keep, tail, sizeof tail);
+    ShortName out;
+    uint64_t word;
+    std::memcpy(&word, whole, 8);
+    if (name_len < 8) word &= First(name_len);
+    std::memcpy(out.name, &word, 8);
     const std::string_view name(out.name, name_len);
     // The name is P~N; a number too long for eight characters is cut, and
     // then the name is that of a shorter number.
     uint32_t shown = n;
     const size_t tilde = tail_len > 8 ? NumberedForm(name, shown) : name_len - tail_len;
-    const Key key = KeyOf(name.substr(0, tilde), ext_part);
+    const Key key = KeyOf(out.name, tilde, ext, ext_len);
     Group& g = key == base_key && groups_.Room() == base_room ? *base_group : groups_.Find(key, fresh);
     // A run of taken numbers is passed in one step: for one P every one of
     // them would make a name of this base that is taken.
@@ -388,7 +410,7 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
     base_group->counter = n;
     out.name_len = static_cast<uint8_t>(name_len);
     out.ext_len = static_cast<uint8_t>(ext_len);
-    std::memcpy(out.ext, ext, ext_len);
+    std::memcpy(out.ext, ext, 3);
     return out;
   }
 }

@@ -76,7 +76,8 @@ class ShortNames {
     size_t used_ = 0;
   };
   struct Nothing {};
-  static Key KeyOf(std::string_view name, std::string_view ext);
+  // Eight bytes are read at `name` and four at `ext`, whatever their lengths.
+  static Key KeyOf(const char* name, size_t name_len, const char* ext, size_t ext_len);
   // The last number of the run of taken numbers that holds n, or 0.
   uint32_t TakenUpTo(const Group& g, uint32_t n) const;
   void Take(Group& g, uint32_t n);

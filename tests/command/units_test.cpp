@@ -52,6 +52,9 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
       {{"caf\xc3\xa9", "d\xc3\xa9j\xc3\xa0", "na\xc3\xafve"}, {"CAF\x90", "D\x90JA~1", "NAIVE~1"}},
       {{"ab<>|.t\"x", "...", "12345678.1234"}, {"AB___~1.T_X", "~1", "123456~1.123"}},
       {{"Makefile", "makefile.am"}, {"MAKEFILE", "MAKEFILE.AM"}},
+      // What follows a base's sixth character counts for nothing, whatever it is.
+      {{"abcdefgh\xc3\xa9ij.t\xc3\xa9xt", "ab cdefghijk", "abcdefg\xff\xfe.c.\xc3\xa9", "abcdef.g.h"},
+       {"ABCDEF~1.T\x90X", "ABCDEF~1", "ABCDEF~1.\x90", "ABCDEF~1.H"}},
       // Folded order keeps ASCII case variants together, not those of other
       // letters: CAF\xc9 and caf\xe9 share an alias with a name between them.
       {{"A.B", "a.b", "A~1.B", "a~1.b", "AA.B", "CAF\xc3\x89", "caf\xc3\x90x", "caf\xc3\xa9", "Zz", "zZ"},
