@@ -137,14 +137,17 @@ void Lister::FormatFull(DirNode& node) {
   out.reserve(64 + kLine * (entries_.size() + 2));
   AppendHeader(out, config_.drive, node.path);
   out.append(kEol);
-  if (ShowsDots(config_, node)) {
-    AppendEntry(out, ".", "", true, 0, LocalStampOf(node.mtime));
-    AppendEntry(out, "..", "", true, 0, LocalStampOf(node.parent_mtime));
+  // The lines go straight into room made for all of them at once.
+  const bool dots = ShowsDots(config_, node);
+  size_t at = out.size();
+  out.resize(at + kLine * (entries_.size() + (dots ? 2 : 0)));
+  if (dots) {
+    static constexpr char kDots[8] = {'.', '.'}, kNoExt[4] = {};
+    PutEntry(out.data() + at, kDots, 1, kNoExt, 0, true, 0, LocalStampOf(node.mtime));
+    PutEntry(out.data() + at + kLine, kDots, 2, kNoExt, 0, true, 0, LocalStampOf(node.parent_mtime));
+    at += 2 * kLine;
     node.shown += 2;
   }
-  // The lines go straight into room made for all of them at once.
-  size_t at = out.size();
-  out.resize(at + kLine * entries_.size());
   ForEachShown(node, [&](uint32_t i, const Entry& e, bool dir) {
     PutFullLine(out.data() + at, aliases_[i], config_.options.lower, dir, SizeOf(e), e.mtime);
     at += kLine;

@@ -12,5 +12,6 @@ using dirlisting::AppendHeader;
 using dirlisting::AppendSummary;
 using dirlisting::ByteCount;
 using dirlisting::kEol;
+using dirlisting::PutEntry;
 
 }  // namespace glimmon::command

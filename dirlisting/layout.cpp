@@ -65,14 +65,34 @@ static_assert(kDateAt + 8 < kHourAt && kHourAt + 2 == kTimeColonAt && kTimeColon
 static_assert(kMinuteAt + 2 == kNoonAt && kNoonAt + 1 == kEntryWidth);
 static_assert(kDateAt + 8 + 2 == kHourAt && kDateAt + 8 + 8 == kEntryWidth, "the tables' texts fill these columns");
 
+// The digits of `value` into the end of a buffer; returns where they start.
+char* DigitsOf(char* end, ByteCount value) {
+  // A 128-bit division is a library call: sums that fit in 64 bits (all
+  // but a few sparse files' ones) take the plain division.
+  return value <= UINT64_MAX ? Digits(end, static_cast<uint64_t>(value)) : Digits(end, value);
+}
+
+// `value` right-aligned in `width` columns at `at`, wider ones running
+// on; returns the end.
+char* PutNumber(char* at, ByteCount value, size_t width) {
+  char buf[40];
+  char* end = buf + sizeof buf;
+  const char* start = DigitsOf(end, value);
+  const size_t len = static_cast<size_t>(end - start);
+  if (len < width) {
+    std::memset(at, ' ', width - len);
+    at += width - len;
+  }
+  std::memcpy(at, start, len);
+  return at + len;
+}
+
 }  // namespace
 
 void AppendNumber(std::string& out, ByteCount value, size_t width) {
   char buf[40];
   char* end = buf + sizeof buf;
-  // A 128-bit division is a library call: sums that fit in 64 bits (all
-  // but a few sparse files' ones) take the plain division.
-  char* start = value <= UINT64_MAX ? Digits(end, static_cast<uint64_t>(value)) : Digits(end, value);
+  const char* start = DigitsOf(end, value);
   size_t len = static_cast<size_t>(end - start);
   if (len < width) out.append(width - len, ' ');
   out.append(start, len);
@@ -153,13 +173,20 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
 }
 
 void AppendSummary(std::string& out, uint64_t files, ByteCount bytes) {
-  AppendNumber(out, files, kSummaryFilesWidth);
-  out.push_back(' ');
-  out.append(kSummaryMark);
-  out.push_back(' ');
-  AppendNumber(out, bytes, kSummaryBytesWidth);
-  out.append(" bytes");
-  out.append(kEol);
+  // In a buffer of its own and appended once: every directory has one.
+  char line[128];
+  char* at = PutNumber(line, files, kSummaryFilesWidth);
+  *at++ = ' ';
+  std::memcpy(at, kSummaryMark.data(), kSummaryMark.size());
+  at += kSummaryMark.size();
+  *at++ = ' ';
+  at = PutNumber(at, bytes, kSummaryBytesWidth);
+  static constexpr std::string_view kBytes = " bytes";
+  std::memcpy(at, kBytes.data(), kBytes.size());
+  at += kBytes.size();
+  std::memcpy(at, kEol.data(), kEol.size());
+  at += kEol.size();
+  out.append(line, static_cast<size_t>(at - line));
 }
 
 void AppendGrandTotalHeading(std::string& out) {

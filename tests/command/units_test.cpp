@@ -153,9 +153,25 @@ TEST(CommandLayout, TheTimeColonStaysInColumn36) {
     EXPECT_EQ(out, c.line);
     EXPECT_EQ(out[35], ':');
   }
-  std::string summary;
-  AppendSummary(summary, 12, 123456789012);
-  EXPECT_EQ(summary, "       12 file(s) 123456789012 bytes\r\n");
+}
+
+TEST(CommandLayout, SummaryCountsRunOnPastTheirColumnsWithEveryDigit) {
+  struct Case {
+    uint64_t files;
+    ByteCount bytes;
+    std::string line;
+  };
+  const ByteCount past64 = static_cast<ByteCount>(UINT64_MAX) * 1000 + 999;
+  const Case cases[] = {
+      {0, 0, "        0 file(s)          0 bytes\r\n"},
+      {12, 123456789012, "       12 file(s) 123456789012 bytes\r\n"},
+      {UINT64_MAX, past64, "18446744073709551615 file(s) 18446744073709551615999 bytes\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string summary = "before";
+    AppendSummary(summary, c.files, c.bytes);
+    EXPECT_EQ(summary, "before" + c.line);
+  }
 }
 
 TEST(CommandLayout, AWholeLineShowsOnlyTheNameAndExtensionItIsGiven) {
