@@ -276,18 +276,22 @@ bool ShortNames::TakeExact(const ShortName& alias) {
 bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   if (long_name.empty() || long_name.front() == '.') return false;
   // Most names are ASCII: one pass checks each byte and copies its alias
-  // character through a table; another byte sends the name to the full
-  // pass below.
+  // character through a table, and stops where a part is already too
+  // long; another byte sends the name to the full pass below.
   const auto* bytes = reinterpret_cast<const unsigned char*>(long_name.data());
   const size_t size = long_name.size();
   char parts[16] = {};  // the name's characters, then the extension's from 8 on
   size_t at = 0;
   unsigned char cls = kDot;
-  for (; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[at & 7] = static_cast<char>(cls);
+  for (const size_t end = std::min<size_t>(size, 9); at < end && (cls = kScan[bytes[at]]) > kOther; ++at)
+    parts[at & 7] = static_cast<char>(cls);
+  if (at == 9) return false;  // nine characters before any dot
   const size_t name_len = at;
   size_t ext_len = 0;
   if (at < size && cls == kDot) {
-    for (++at; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[8 + (ext_len++ & 7)] = static_cast<char>(cls);
+    for (const size_t end = std::min(size, at + 5); ++at < end && (cls = kScan[bytes[at]]) > kOther;)
+      parts[8 + (ext_len++ & 7)] = static_cast<char>(cls);
+    if (ext_len == 4) return false;
     if (at == size && ext_len == 0) return false;  // a dot at the end
   }
   if (at == size) {

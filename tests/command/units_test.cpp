@@ -52,6 +52,12 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
       {{"caf\xc3\xa9", "d\xc3\xa9j\xc3\xa0", "na\xc3\xafve"}, {"CAF\x90", "D\x90JA~1", "NAIVE~1"}},
       {{"ab<>|.t\"x", "...", "12345678.1234"}, {"AB___~1.T_X", "~1", "123456~1.123"}},
       {{"Makefile", "makefile.am"}, {"MAKEFILE", "MAKEFILE.AM"}},
+      // The edges of the 8.3 form: eight and three characters, one dot, the
+      // characters an alias may hold.
+      {{"12345678.123", "123456789", "abc.defg", "A-Z_{}~!.#$%", "x y", "tab\t", "a.b.c", "ab.", "1234567.8",
+        "`^@.()", "ab|c", "ab\x7f", "1234.5678"},
+       {"12345678.123", "123456~1", "ABC~1.DEF", "A-Z_{}~!.#$%", "XY~1", "TAB_~1", "AB~1.C", "AB~1", "1234567.8",
+        "`^@.()", "AB_C~1", "AB_~1", "1234~1.567"}},
       // What follows a base's sixth character counts for nothing, whatever it is.
       {{"abcdefgh\xc3\xa9ij.t\xc3\xa9xt", "ab cdefghijk", "abcdefg\xff\xfe.c.\xc3\xa9", "abcdef.g.h"},
        {"ABCDEF~1.T\x90X", "ABCDEF~1", "ABCDEF~1.\x90", "ABCDEF~1.H"}},
