@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codepage/cp437.h"
 #include "command/file_times.h"
 #include "command/dir_options.h"
 #include "command/drives.h"
@@ -38,6 +39,12 @@ TEST(CommandCp437, CharactersOfTheCodePageBecomeTheirBytesAllElseAQuestionMark) 
       {"\xc3", "?"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToCp437(c.utf8), c.cp437) << c.utf8;
+}
+
+TEST(CommandCp437, EveryCharacterOfTheUpperHalfBecomesItsByte) {
+  for (int b = 0x80; b < 0x100; ++b)
+    EXPECT_EQ(Cp437Byte(static_cast<long>(Cp437ToUnicode(static_cast<uint8_t>(b)))), b) << b;
+  for (long cp : {0x9FL, 0x2601L, 0x4E2DL, 0x1F600L, 0x110000L}) EXPECT_EQ(Cp437Byte(cp), 0) << cp;
 }
 
 TEST(CommandShortNames, AliasesFollowTheLongNames) {
