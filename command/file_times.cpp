@@ -64,26 +64,40 @@ dirlisting::EntryStamp StampOf(const LocalTime& t) {
   return {dirlisting::DateCode(t.year, t.month, t.day), static_cast<uint16_t>(t.hour * 60 + t.minute)};
 }
 
+// Apart from the lookup, so that the lookup needs no registers of its own
+// saved: it runs for every entry of a listing.
+[[gnu::noinline]] dirlisting::EntryStamp Uncached(int64_t utc_seconds) {
+  return StampOf(CivilFromSeconds(utc_seconds + OffsetAt(utc_seconds)));
+}
+
+// The slot's word for the day, stored; 0 for a day that changes its offset.
+[[gnu::noinline]] uint64_t FillDay(std::atomic<uint64_t>& slot, int64_t day, uint64_t tag) {
+  const int32_t offset = OffsetAt(day * kDay);
+  if (OffsetAt(day * kDay + kDay - 1) != offset) return 0;
+  const int64_t start = day * kDay + offset;
+  const auto start_in_day = static_cast<uint64_t>(start - FloorDiv<kDay>(start) * kDay);
+  const uint64_t v = tag | start_in_day << kStartAt | uint64_t{StampOf(CivilFromSeconds(start)).date} << 16 |
+                     StampOf(CivilFromSeconds(start + kDay)).date;
+  slot.store(v, std::memory_order_relaxed);
+  return v;
+}
+
 }  // namespace
 
 dirlisting::EntryStamp LocalStampOf(int64_t utc_seconds) {
-  const int64_t day = FloorDiv<kDay>(utc_seconds);
-  const auto biased = static_cast<uint64_t>(day + kDayBias);
-  if (biased >= kCachedDays) return StampOf(CivilFromSeconds(utc_seconds + OffsetAt(utc_seconds)));
+  // Counted from a day long before 1970, so that the divisions are of
+  // numbers without a sign.
+  constexpr int64_t kFrom = -kDayBias * kDay, kTo = static_cast<int64_t>(kCachedDays) * kDay + kFrom;
+  if (utc_seconds < kFrom || utc_seconds >= kTo) return Uncached(utc_seconds);
+  const auto since = static_cast<uint64_t>(utc_seconds - kFrom);
+  const uint64_t biased = since / kDay;
   const uint64_t tag = ((biased >> kSlotBits) + 1) << kTagAt;
   std::atomic<uint64_t>& slot = g_days[biased & (kSlots - 1)];
   uint64_t v = slot.load(std::memory_order_relaxed);
-  if ((v & ~((uint64_t{1} << kTagAt) - 1)) != tag) {
-    const int32_t offset = OffsetAt(day * kDay);
-    if (OffsetAt(day * kDay + kDay - 1) != offset)  // a change of offset that day
-      return StampOf(CivilFromSeconds(utc_seconds + OffsetAt(utc_seconds)));
-    const int64_t start = day * kDay + offset;
-    const auto start_in_day = static_cast<uint64_t>(start - FloorDiv<kDay>(start) * kDay);
-    v = tag | start_in_day << kStartAt | uint64_t{StampOf(CivilFromSeconds(start)).date} << 16 |
-        StampOf(CivilFromSeconds(start + kDay)).date;
-    slot.store(v, std::memory_order_relaxed);
-  }
-  int64_t in_day = utc_seconds - day * kDay + static_cast<int64_t>(v >> kStartAt & ((uint64_t{1} << 17) - 1));
+  if ((v & ~((uint64_t{1} << kTagAt) - 1)) != tag &&
+      !(v = FillDay(slot, static_cast<int64_t>(biased) - kDayBias, tag)))
+    return Uncached(utc_seconds);
+  uint64_t in_day = since - biased * kDay + (v >> kStartAt & ((uint64_t{1} << 17) - 1));
   uint16_t date = static_cast<uint16_t>(v >> 16);
   if (in_day >= kDay) {
     in_day -= kDay;
