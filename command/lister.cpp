@@ -62,8 +62,6 @@ void DirNode::CloseIfDone(Descriptors& descriptors) {
     fd.Reset();
 }
 
-uint64_t Lister::SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
-
 Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
     : config_(config),
       all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),

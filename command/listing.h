@@ -185,7 +185,7 @@ class Lister {
     uint32_t entry;
     ino_t ino;
   };
-  static uint64_t SizeOf(const Entry& e);
+  static uint64_t SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
   Fd Open(DirNode& node, int& error);
   bool Read(DirNode& node, int& error);
   // What a stat tells, kept small: a directory of a million entries is listed too.
