@@ -52,9 +52,15 @@ long NextCodePoint(std::string_view text, size_t& pos) {
 void AppendCp437(std::string& out, std::string_view name) {
   size_t pos = 0;
   while (pos < name.size()) {
-    unsigned char c = static_cast<unsigned char>(name[pos]);
-    if (c >= 0x20 && c < 0x7F) {  // the common case first
-      out.push_back(c == '\\' ? '?' : static_cast<char>(c));
+    // Runs of printable ASCII, the common case, are appended whole.
+    size_t end = pos;
+    for (unsigned char c; end < name.size() && (c = static_cast<unsigned char>(name[end])) >= 0x20 && c < 0x7F &&
+                          c != '\\';)
+      ++end;
+    out.append(name.data() + pos, end - pos);
+    if ((pos = end) == name.size()) break;
+    if (name[pos] == '\\') {
+      out.push_back('?');
       ++pos;
       continue;
     }
