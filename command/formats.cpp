@@ -40,12 +40,7 @@ bool Lister::Shown(const Entry& e) const {
          (config_.pattern.MatchesAll() || config_.pattern.Matches(name));
 }
 
-void Lister::CountFile(DirNode& node, uint32_t index, const Entry& e) const {
-  ++node.files;
-  if (!(e.mode & kLinked)) {
-    node.bytes += e.size;
-    return;
-  }
+void Lister::CountLinked(DirNode& node, uint32_t index, const Entry& e) const {
   auto at = std::lower_bound(link_ids_.begin(), link_ids_.end(), index,
                              [](const LinkId& l, uint32_t i) { return l.entry < i; });
   node.links.push_back({at->ino, e.size});

@@ -205,7 +205,14 @@ class Lister {
   void Sort();
   void NameAliases();
   bool Shown(const Entry& e) const;
-  void CountFile(DirNode& node, uint32_t index, const Entry& e) const;
+  void CountFile(DirNode& node, uint32_t index, const Entry& e) const {
+    ++node.files;
+    if (e.mode & kLinked)
+      CountLinked(node, index, e);
+    else
+      node.bytes += e.size;
+  }
+  void CountLinked(DirNode& node, uint32_t index, const Entry& e) const;
   void AppendSummaryOrWait(DirNode& node) const;
   // Calls line(index, entry, is_directory) for each shown entry in listing
   // order, after counting it (and its bytes, when a file) in `node`.
