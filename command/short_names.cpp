@@ -332,10 +332,6 @@ bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   return exact && !(in_ext && out.ext_len == 0);
 }
 
-bool ShortNames::TryExact(std::string_view long_name, ShortName& out) {
-  return ExactForm(long_name, out) && TakeExact(out);
-}
-
 ShortName ShortNames::Numbered(std::string_view long_name) {
   // The extension comes after the last dot that is not a leading one.
   size_t lead = long_name.find_first_not_of('.');
