@@ -48,6 +48,14 @@ const std::array<unsigned char, 128> kAscii = [] {
   return t;
 }();
 
+// For a numbered alias: each ASCII byte's alias character, "_" where it
+// has none, and 0 for the dots and blanks it leaves out.
+const std::array<unsigned char, 128> kNumbered = [] {
+  std::array<unsigned char, 128> t{};
+  for (int c = 0; c < 128; ++c) t[c] = c == '.' || c == ' ' ? 0 : kAscii[c] ? kAscii[c] : '_';
+  return t;
+}();
+
 // For ExactForm's pass: each byte's alias character, or what stops it.
 constexpr unsigned char kInvalid = 0, kDot = 1, kOther = 2;  // kOther: not ASCII
 const std::array<unsigned char, 256> kScan = [] {
@@ -342,26 +350,22 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
   // are kept: the rest of each part is passed over undecoded.
   char base[8] = {}, ext[4] = {};
   size_t base_len = 0, ext_len = 0;
-  for (size_t pos = lead == std::string_view::npos ? long_name.size() : lead;
-       pos < long_name.size();) {
-    bool in_ext = dot != std::string_view::npos && pos > dot;
+  for (size_t pos = lead == std::string_view::npos ? long_name.size() : lead; pos < long_name.size();) {
+    const bool in_ext = pos > dot;  // never when there is no extension (npos)
     if (in_ext ? ext_len == 3 : base_len == 6) {
       if (in_ext || dot == std::string_view::npos) break;
       pos = dot + 1;
       continue;
     }
-    char c = long_name[pos];
-    if (c == '.' || c == ' ') {
-      ++pos;
-      continue;
-    }
-    bool exact = true;
     unsigned char a;
-    if (const auto b = static_cast<unsigned char>(c); b < 0x80) {  // as NextAliasChar, without the call
-      a = kAscii[b] ? kAscii[b] : '_';
+    if (const auto b = static_cast<unsigned char>(long_name[pos]); b < 0x80) {  // as NextAliasChar, without the call
       ++pos;
+      if (!(a = kNumbered[b])) continue;  // a dot or a blank
     } else {
-      a = NextAliasChar(long_name, pos, exact);
+      size_t at = pos;  // apart, so that `pos` may stay in a register
+      bool exact = true;
+      a = NextAliasChar(long_name, at, exact);
+      pos = at;
     }
     if (in_ext)
       ext[ext_len++] = static_cast<char>(a);
