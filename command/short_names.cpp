@@ -281,29 +281,26 @@ bool ShortNames::TakeExact(const ShortName& alias) {
   return true;
 }
 
-bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
-  if (long_name.empty() || long_name.front() == '.') return false;
+bool ShortNames::ExactForm(const char* name, ShortName& out) {
+  if (name[0] == 0 || name[0] == '.') return false;
   // Most names are ASCII: one pass checks each byte and copies its alias
-  // character through a table, and stops where a part is already too
-  // long; another byte sends the name to the full pass below.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(long_name.data());
-  const size_t size = long_name.size();
+  // character through a table, and stops at the name's end (a NUL, which
+  // the table refuses like any character no alias holds) or where a part
+  // is already too long; another byte sends the name to the full pass
+  // below.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   char parts[16] = {};  // the name's characters, then the extension's from 8 on
   size_t at = 0;
   unsigned char cls = kDot;
-  for (const size_t end = std::min<size_t>(size, 9); at < end && (cls = kScan[bytes[at]]) > kOther; ++at)
-    parts[at & 7] = static_cast<char>(cls);
+  for (; at < 9 && (cls = kScan[bytes[at]]) > kOther; ++at) parts[at] = static_cast<char>(cls);
   if (at == 9) return false;  // nine characters before any dot
   const size_t name_len = at;
   size_t ext_len = 0;
-  if (at < size && cls == kDot) {
-    for (const size_t end = std::min(size, at + 5); ++at < end && (cls = kScan[bytes[at]]) > kOther;)
-      parts[8 + (ext_len++ & 7)] = static_cast<char>(cls);
-    if (ext_len == 4) return false;
-    if (at == size && ext_len == 0) return false;  // a dot at the end
+  if (cls == kDot) {
+    while (ext_len < 4 && (cls = kScan[bytes[++at]]) > kOther) parts[8 + ext_len++] = static_cast<char>(cls);
+    if (ext_len == 4 || (bytes[at] == 0 && ext_len == 0)) return false;  // too long, or a dot at the end
   }
-  if (at == size) {
-    if (name_len > 8 || ext_len > 3) return false;
+  if (bytes[at] == 0) {
     out = ShortName{};
     std::memcpy(out.name, parts, 8);
     std::memcpy(out.ext, parts + 8, 3);
@@ -312,6 +309,7 @@ bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
     return true;
   }
   if (cls != kOther) return false;  // a character no alias holds, or a second dot
+  const std::string_view long_name(name, at + std::strlen(name + at));
   out = ShortName{};
   bool exact = true, in_ext = false;
   size_t pos = 0;

@@ -31,9 +31,10 @@ class ShortNames {
   void Release();
   // The alias of a name that already is a valid 8.3 name (in any case),
   // when no earlier name of the directory took it.
-  bool TryExact(std::string_view long_name, ShortName& out) { return ExactForm(long_name, out) && TakeExact(out); }
+  // The names end in a NUL: most are done before their length is known.
+  bool TryExact(const char* long_name, ShortName& out) { return ExactForm(long_name, out) && TakeExact(out); }
   // That alias without taking it: false when the name is no valid 8.3 name.
-  static bool ExactForm(std::string_view long_name, ShortName& out);
+  static bool ExactForm(const char* long_name, ShortName& out);
   // "BASE~N.EXT": the first free number for that base and extension.
   ShortName Numbered(std::string_view long_name);
 

@@ -79,7 +79,7 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
     maker.Begin(c.names.size(), c.folded);
     std::vector<ShortName> got(c.names.size());
     std::vector<bool> exact(c.names.size());
-    for (size_t i = 0; i < c.names.size(); ++i) exact[i] = maker.TryExact(c.names[i], got[i]);
+    for (size_t i = 0; i < c.names.size(); ++i) exact[i] = maker.TryExact(c.names[i].c_str(), got[i]);
     maker.BeginNumbered(c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)
       if (!exact[i]) got[i] = maker.Numbered(c.names[i]);
