@@ -129,7 +129,8 @@ void AppendBareLine(std::string& out, const ListingConfig& config, const DirNode
 void Lister::FormatFull(DirNode& node) {
   std::string& out = node.block;
   constexpr size_t kLine = dirlisting::kEntryLineSize;
-  out.reserve(64 + kLine * (entries_.size() + 2));
+  // Room for the header, every line and the summary, taken once.
+  out.reserve(out.size() + 32 + node.path.size() + kLine * (entries_.size() + 2) + 80);
   AppendHeader(out, config_.drive, node.path);
   out.append(kEol);
   // The lines go straight into room made for all of them at once.
