@@ -1,6 +1,7 @@
 // The listing's lines as glimmon-command writes them: the one definition
 // that glimmon reads them back with, its writers named here.
 #pragma once
+#include "dirlisting/entry_line.h"
 #include "dirlisting/layout.h"
 
 namespace glimmon::command {

@@ -1,4 +1,5 @@
 #include "dirlisting/layout.h"
+#include "dirlisting/entry_line.h"
 
 #include <algorithm>
 #include <array>
@@ -8,55 +9,8 @@
 namespace glimmon::dirlisting {
 namespace {
 
-// "00" to "99": two digits a step, as every entry line writes a dozen.
-constexpr auto kPairs = [] {
-  std::array<char, 200> p{};
-  for (int i = 0; i < 100; ++i) {
-    p[2 * i] = static_cast<char>('0' + i / 10);
-    p[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return p;
-}();
-
-// "mm-dd-" of every day of the year, and "  hh:mma" of every minute of a
-// day (the blanks before the hour included): an entry line copies its date
-// and time from them instead of writing them digit by digit.
-constexpr auto kMonthDays = [] {
-  std::array<std::array<char, 6>, 12 * 31> t{};
-  for (int m = 0; m < 12; ++m)
-    for (int d = 0; d < 31; ++d)
-      t[static_cast<size_t>(m * 31 + d)] = {static_cast<char>('0' + (m + 1) / 10), static_cast<char>('0' + (m + 1) % 10), '-',
-                                            static_cast<char>('0' + (d + 1) / 10), static_cast<char>('0' + (d + 1) % 10), '-'};
-  return t;
-}();
-constexpr auto kMinutes = [] {
-  std::array<std::array<char, 8>, 24 * 60> t{};
-  for (int h = 0; h < 24; ++h)
-    for (int m = 0; m < 60; ++m) {
-      const int h12 = h % 12 == 0 ? 12 : h % 12;
-      t[static_cast<size_t>(h * 60 + m)] = {' ', ' ', h12 >= 10 ? '1' : ' ', static_cast<char>('0' + h12 % 10), ':',
-                                            static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), h < 12 ? 'a' : 'p'};
-    }
-  return t;
-}();
-
-// Digits of `value` into the end of buf; returns where they start.
-template <typename Number>
-char* Digits(char* end, Number value) {
-  while (value >= 100) {
-    const auto pair = static_cast<size_t>(value % 100) * 2;
-    value /= 100;
-    *--end = kPairs[pair + 1];
-    *--end = kPairs[pair];
-  }
-  if (value >= 10) {
-    *--end = kPairs[static_cast<size_t>(value) * 2 + 1];
-    *--end = kPairs[static_cast<size_t>(value) * 2];
-  } else {
-    *--end = static_cast<char>('0' + static_cast<int>(value));
-  }
-  return end;
-}
+using line_parts::Digits;
+using line_parts::kPairs;
 
 static_assert(kSummaryFilesWidth + 1 + kSummaryMark.size() + 1 == kSummaryBytesAt,
               "the byte count starts where the summary's words end");
@@ -96,43 +50,6 @@ void AppendNumber(std::string& out, ByteCount value, size_t width) {
   size_t len = static_cast<size_t>(end - start);
   if (len < width) out.append(width - len, ' ');
   out.append(start, len);
-}
-
-void PutEntry(char* line, const char* name, size_t name_len, const char* ext, size_t ext_len,
-              bool is_dir, uint64_t size, EntryStamp when) {
-  // Whole words, each byte past the name or extension made a blank: this
-  // runs once for every entry of a listing.
-  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-  static_assert(kNameWidth == 8 && kExtAt == kNameWidth + 1 && kExtWidth == 3 && kDirAt > kExtAt + 3);
-  uint64_t n;
-  std::memcpy(&n, name, 8);
-  const uint64_t keep_name = name_len >= 8 ? ~0ULL : (uint64_t{1} << (8 * name_len)) - 1;
-  n = (n & keep_name) | (kBlanks & ~keep_name);
-  uint32_t e;
-  std::memcpy(&e, ext, 4);
-  const uint32_t keep_ext = (uint32_t{1} << (8 * std::min<size_t>(ext_len, 3))) - 1;
-  e = (e & keep_ext) | (static_cast<uint32_t>(kBlanks) & ~keep_ext);
-  std::memcpy(line, &n, 8);
-  std::memcpy(line + kNameWidth, &kBlanks, 8);
-  std::memcpy(line + kSizeEnd - 7, &kBlanks, 8);
-  std::memcpy(line + kExtAt, &e, 4);
-  if (is_dir) {
-    std::memcpy(line + kDirAt, kDirMark.data(), kDirMark.size());
-  } else if (size <= 9999999999ULL) {
-    Digits(line + kSizeEnd, size);
-  } else {
-    // Nine digits and a unit keep the time colon in its column.
-    static constexpr char kUnits[] = "KMGT";
-    int unit = 0;
-    uint64_t v = size >> 10;
-    while (v > 999999999ULL && unit < 3) v >>= 10, ++unit;
-    line[kSizeEnd - 1] = kUnits[unit];
-    Digits(line + kSizeEnd - 1, v);
-  }
-  std::memcpy(line + kDateAt, kMonthDays[when.date & 0x1FF].data(), 6);
-  std::memcpy(line + kDateAt + 6, &kPairs[2 * static_cast<size_t>(when.date >> 9)], 2);
-  std::memcpy(line + kDateAt + 8, kMinutes[when.minute].data(), 8);
-  std::memcpy(line + kEntryWidth, kEol.data(), kEol.size());
 }
 
 void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,

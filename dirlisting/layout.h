@@ -67,12 +67,8 @@ void AppendEntry(std::string& out, std::string_view name, std::string_view ext, 
 void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,
                  uint64_t size, EntryStamp when);
 
-// The same line written whole into `line` (kEntryLineSize bytes, its line
-// end included), for a writer that makes many in room of its own. Eight
-// bytes are read at `name` and four at `ext`; only the first `name_len`
-// (at most 8) and `ext_len` (at most 3) are shown.
-void PutEntry(char* line, const char* name, size_t name_len, const char* ext, size_t ext_len,
-              bool is_dir, uint64_t size, EntryStamp when);
+// The same line written into room of the writer's own: PutEntry in
+// entry_line.h.
 
 // "<files> file(s) <bytes> bytes".
 void AppendSummary(std::string& out, uint64_t files, ByteCount bytes);
