@@ -248,7 +248,6 @@ size_t NumberedForm(std::string_view name, uint32_t& n) {
 }  // namespace
 
 bool ShortNames::TakeExact(const ShortName& alias) {
-  bool fresh;
   // ExactForm leaves the bytes past the name and extension zero: the name
   // is one word, and one without a "~" (nearly all) is its key at once.
   uint64_t name;
@@ -266,11 +265,14 @@ bool ShortNames::TakeExact(const ShortName& alias) {
       last_plain_ = k;
       return true;
     }
-    exact_.Find(k, fresh);
-    return fresh;
   }
+  return TakeInTables(alias);
+}
+
+bool ShortNames::TakeInTables(const ShortName& alias) {
+  bool fresh;
   uint32_t n;
-  size_t tilde = NumberedForm(alias.Name(), n);
+  size_t tilde = NumberedForm(alias.Name(), n);  // npos for a name without a "~" too
   if (tilde == std::string_view::npos) {
     exact_.Find(KeyOf(alias.name, alias.name_len, alias.ext, alias.ext_len), fresh);
     return fresh;

@@ -84,6 +84,9 @@ class ShortNames {
   void Take(Group& g, uint32_t n);
   // Takes an exact alias as ExactForm makes it; false when it was taken.
   bool TakeExact(const ShortName& alias);
+  // The same through the tables, apart so that the check of the name
+  // before stays a leaf.
+  [[gnu::noinline]] bool TakeInTables(const ShortName& alias);
   Table<Nothing> exact_;  // exact aliases not of the numbered form
   // In folded order, an ASCII alias not of the numbered form can only have
   // been taken by the name just before it of that kind: only that is kept.
