@@ -69,18 +69,24 @@ bool ShowsDots(const ListingConfig& config, const DirNode& node) {
 // PutEntry reads four bytes at the extension: the fourth is the name's length.
 static_assert(offsetof(ShortName, ext) + 4 <= sizeof(ShortName));
 
-void PutFullLine(char* line, const ShortName& alias, bool lower, bool dir, uint64_t size, int64_t mtime) {
+namespace {
+
+// Made where it is used, in the loop over a directory's lines.
+[[gnu::always_inline]] inline void PutLine(char* line, const ShortName& alias, bool lower, bool dir, uint64_t size,
+                                           int64_t mtime) {
   PutEntry(line, alias.name, alias.name_len, alias.ext, alias.ext_len, dir, size, LocalStampOf(mtime));
   if (!lower) return;
   for (size_t i = 0; i < dirlisting::kExtAt + dirlisting::kExtWidth; ++i)
     line[i] = static_cast<char>(Cp437Lower(static_cast<unsigned char>(line[i])));
 }
 
+}  // namespace
+
 void AppendFullLine(std::string& out, const ShortName& alias, bool lower, bool dir, uint64_t size,
                     int64_t mtime) {
   const size_t at = out.size();
   out.resize(at + dirlisting::kEntryLineSize);
-  PutFullLine(out.data() + at, alias, lower, dir, size, mtime);
+  PutLine(out.data() + at, alias, lower, dir, size, mtime);
 }
 
 void AppendWideCell(std::string& cell, const ShortName& alias, bool dir, bool lower) {
@@ -145,7 +151,7 @@ void Lister::FormatFull(DirNode& node) {
     node.shown += 2;
   }
   ForEachShown(node, [&](uint32_t i, const Entry& e, bool dir) {
-    PutFullLine(out.data() + at, aliases_[i], config_.options.lower, dir, SizeOf(e), e.mtime);
+    PutLine(out.data() + at, aliases_[i], config_.options.lower, dir, SizeOf(e), e.mtime);
     at += kLine;
   });
   out.resize(at);

@@ -113,8 +113,6 @@ void SettleLinks(DirNode& node, LinkSet& counted);
 bool ShowsDots(const ListingConfig& config, const DirNode& node);
 void AppendFullLine(std::string& out, const ShortName& alias, bool lower, bool dir, uint64_t size,
                     int64_t mtime);
-// The same line into `line` (dirlisting::kEntryLineSize bytes).
-void PutFullLine(char* line, const ShortName& alias, bool lower, bool dir, uint64_t size, int64_t mtime);
 void AppendWideCell(std::string& cell, const ShortName& alias, bool dir, bool lower);
 void AppendBareLine(std::string& out, const ListingConfig& config, const DirNode& node, const char* name);
 // Five cells a line, each padded to 16 columns but the last of its line.
