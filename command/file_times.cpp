@@ -11,18 +11,21 @@ constexpr int kSlotBits = 14;
 constexpr size_t kSlots = size_t{1} << kSlotBits;  // some 44 years of distinct days
 
 // One slot per UTC day, one atomic word, so that threads that race to fill
-// it agree on what they read: bits 63-46 the day's bits above the slot's
-// number, bit 45 "filled", bits 44-27 the offset from UTC in seconds plus
-// 2^17, bits 26-11 the year, 10-7 the month and 6-2 the day of the month of
-// the local date at the day's first second. Filled only for a day with one
-// offset all day long and a year of 0-65535; other days ask the C library.
+// it agree on what they read: bits 63-50 the day's bits above the slot's
+// number plus one (0: an empty slot), bits 49-33 the local time of day at
+// the day's first second, in seconds, bits 31-16 the DateCode of the local
+// date then, and bits 15-0 that of the next local date, which the day
+// reaches when its offset is not a whole number of days. Filled only for a
+// day with one offset all day long; other days, and days too far from 1970
+// for the tag, ask the C library.
 std::atomic<uint64_t> g_days[kSlots];
 
-constexpr uint64_t kFilled = uint64_t{1} << 45;
-constexpr int64_t kOffsetBias = int64_t{1} << 17;
+constexpr int kTagAt = 50, kStartAt = 33;
+constexpr int64_t kDayBias = int64_t{1} << 26;  // days before 1970 are cached as well
+constexpr uint64_t kCachedDays = ((uint64_t{1} << (64 - kTagAt)) - 1) << kSlotBits;
 
 // By a positive constant, so that the division is a multiplication: this
-// runs twice for every entry of a listing.
+// runs for every entry of a listing.
 template <int64_t kBy>
 constexpr int64_t FloorDiv(int64_t a) {
   static_assert(kBy > 0);
@@ -34,13 +37,6 @@ int32_t OffsetAt(int64_t utc_seconds) {
   struct tm tm;
   if (!localtime_r(&t, &tm)) return 0;
   return static_cast<int32_t>(tm.tm_gmtoff);
-}
-
-bool LeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && LeapYear(y) ? 29 : kDays[m - 1];
 }
 
 }  // namespace
@@ -62,47 +58,52 @@ LocalTime CivilFromSeconds(int64_t seconds) {
                    static_cast<int>(rest / 3600), static_cast<int>(rest % 3600 / 60)};
 }
 
-LocalTime LocalTimeOf(int64_t utc_seconds) {
-  const int64_t day = FloorDiv<kDay>(utc_seconds);
-  const auto bits = static_cast<uint32_t>(day);
-  const uint64_t tag = static_cast<uint64_t>(bits >> kSlotBits) << 46;
-  std::atomic<uint64_t>& slot = g_days[bits & (kSlots - 1)];
+namespace {
+
+dirlisting::EntryStamp StampOf(const LocalTime& t) {
+  return {dirlisting::DateCode(t.year, t.month, t.day), static_cast<uint16_t>(t.hour * 60 + t.minute)};
+}
+
+// Apart from the lookup, so that the lookup needs no registers of its own
+// saved: it runs for every entry of a listing.
+[[gnu::noinline]] dirlisting::EntryStamp Uncached(int64_t utc_seconds) {
+  return StampOf(CivilFromSeconds(utc_seconds + OffsetAt(utc_seconds)));
+}
+
+// The slot's word for the day, stored; 0 for a day that changes its offset.
+[[gnu::noinline]] uint64_t FillDay(std::atomic<uint64_t>& slot, int64_t day, uint64_t tag) {
+  const int32_t offset = OffsetAt(day * kDay);
+  if (OffsetAt(day * kDay + kDay - 1) != offset) return 0;
+  const int64_t start = day * kDay + offset;
+  const auto start_in_day = static_cast<uint64_t>(start - FloorDiv<kDay>(start) * kDay);
+  const uint64_t v = tag | start_in_day << kStartAt | uint64_t{StampOf(CivilFromSeconds(start)).date} << 16 |
+                     StampOf(CivilFromSeconds(start + kDay)).date;
+  slot.store(v, std::memory_order_relaxed);
+  return v;
+}
+
+}  // namespace
+
+dirlisting::EntryStamp LocalStampOf(int64_t utc_seconds) {
+  // Counted from a day long before 1970, so that the divisions are of
+  // numbers without a sign.
+  constexpr int64_t kFrom = -kDayBias * kDay, kTo = static_cast<int64_t>(kCachedDays) * kDay + kFrom;
+  if (utc_seconds < kFrom || utc_seconds >= kTo) return Uncached(utc_seconds);
+  const auto since = static_cast<uint64_t>(utc_seconds - kFrom);
+  const uint64_t biased = since / kDay;
+  const uint64_t tag = ((biased >> kSlotBits) + 1) << kTagAt;
+  std::atomic<uint64_t>& slot = g_days[biased & (kSlots - 1)];
   uint64_t v = slot.load(std::memory_order_relaxed);
-  if ((v & kFilled) == 0 || (v & ~((uint64_t{1} << 46) - 1)) != tag) {
-    const int32_t offset = OffsetAt(day * kDay);
-    if (OffsetAt(day * kDay + kDay - 1) != offset || offset <= -kOffsetBias || offset >= kOffsetBias) {
-      const int64_t local = utc_seconds + OffsetAt(utc_seconds);  // a change of offset that day
-      return CivilFromSeconds(local);
-    }
-    const LocalTime first = CivilFromSeconds(day * kDay + offset);
-    if (first.year < 0 || first.year > 65535) return CivilFromSeconds(utc_seconds + offset);
-    v = tag | kFilled | static_cast<uint64_t>(offset + kOffsetBias) << 27 | static_cast<uint64_t>(first.year) << 11 |
-        static_cast<uint64_t>(first.month) << 7 | static_cast<uint64_t>(first.day) << 2;
-    slot.store(v, std::memory_order_relaxed);
-  }
-  const int64_t offset = static_cast<int64_t>(v >> 27 & ((uint64_t{1} << 18) - 1)) - kOffsetBias;
-  // The UTC day spans the local date at its first second and, from some
-  // hour on, the next one.
-  const int64_t local = utc_seconds + offset;
-  const int64_t first_day = FloorDiv<kDay>(day * kDay + offset);
-  const int64_t rest = local - first_day * kDay;
-  LocalTime t{static_cast<int>(v >> 11 & 0xFFFF), static_cast<int>(v >> 7 & 0xF), static_cast<int>(v >> 2 & 0x1F), 0, 0};
-  int64_t in_day = rest;
-  if (rest >= kDay) {
+  if ((v & ~((uint64_t{1} << kTagAt) - 1)) != tag &&
+      !(v = FillDay(slot, static_cast<int64_t>(biased) - kDayBias, tag)))
+    return Uncached(utc_seconds);
+  uint64_t in_day = since - biased * kDay + (v >> kStartAt & ((uint64_t{1} << 17) - 1));
+  uint16_t date = static_cast<uint16_t>(v >> 16);
+  if (in_day >= kDay) {
     in_day -= kDay;
-    if (t.day < DaysInMonth(t.year, t.month)) {
-      ++t.day;
-    } else if (t.month < 12) {
-      ++t.month;
-      t.day = 1;
-    } else {
-      ++t.year;
-      t.month = t.day = 1;
-    }
+    date = static_cast<uint16_t>(v);
   }
-  t.hour = static_cast<int>(in_day / 3600);
-  t.minute = static_cast<int>(in_day % 3600 / 60);
-  return t;
+  return {date, static_cast<uint16_t>(in_day / 60)};
 }
 
 }  // namespace glimmon::command

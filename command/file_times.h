@@ -14,8 +14,9 @@ using LocalTime = dirlisting::EntryTime;  // what an entry line shows
 // Civil date and time of `seconds` counted from 1970-01-01 00:00 (no zone).
 LocalTime CivilFromSeconds(int64_t seconds);
 
-// The local time of a file time, in the zone the process runs in (TZ).
-// Safe to call from several threads: they share one cache.
-LocalTime LocalTimeOf(int64_t utc_seconds);
+// The local date and time of a file time as an entry line shows them, in
+// the zone the process runs in (TZ). Safe to call from several threads:
+// they share one cache.
+dirlisting::EntryStamp LocalStampOf(int64_t utc_seconds);
 
 }  // namespace glimmon::command

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "codepage/cp437.h"
 #include "command/listing_lines.h"
@@ -39,12 +40,7 @@ bool Lister::Shown(const Entry& e) const {
          (config_.pattern.MatchesAll() || config_.pattern.Matches(name));
 }
 
-void Lister::CountFile(DirNode& node, uint32_t index, const Entry& e) const {
-  ++node.files;
-  if (!(e.mode & kLinked)) {
-    node.bytes += e.size;
-    return;
-  }
+void Lister::CountLinked(DirNode& node, uint32_t index, const Entry& e) const {
   auto at = std::lower_bound(link_ids_.begin(), link_ids_.end(), index,
                              [](const LinkId& l, uint32_t i) { return l.entry < i; });
   node.links.push_back({at->ino, e.size});
@@ -70,16 +66,27 @@ bool ShowsDots(const ListingConfig& config, const DirNode& node) {
          config.options.attributes.Admits(AttributesOf(S_IFDIR | S_IWUSR, "-"));
 }
 
+// PutEntry reads four bytes at the extension: the fourth is the name's length.
+static_assert(offsetof(ShortName, ext) + 4 <= sizeof(ShortName));
+
+namespace {
+
+// Made where it is used, in the loop over a directory's lines.
+[[gnu::always_inline]] inline void PutLine(char* line, const ShortName& alias, bool lower, bool dir, uint64_t size,
+                                           int64_t mtime) {
+  PutEntry(line, alias.name, alias.name_len, alias.ext, alias.ext_len, dir, size, LocalStampOf(mtime));
+  if (!lower) return;
+  for (size_t i = 0; i < dirlisting::kExtAt + dirlisting::kExtWidth; ++i)
+    line[i] = static_cast<char>(Cp437Lower(static_cast<unsigned char>(line[i])));
+}
+
+}  // namespace
+
 void AppendFullLine(std::string& out, const ShortName& alias, bool lower, bool dir, uint64_t size,
                     int64_t mtime) {
-  if (!lower) {  // as it stands: no copies for every entry of the listing
-    AppendEntry(out, alias.Name(), alias.Ext(), dir, size, LocalTimeOf(mtime));
-    return;
-  }
-  std::string name, ext;
-  AppendLower(name, alias.Name(), lower);
-  AppendLower(ext, alias.Ext(), lower);
-  AppendEntry(out, name, ext, dir, size, LocalTimeOf(mtime));
+  const size_t at = out.size();
+  out.resize(at + dirlisting::kEntryLineSize);
+  PutLine(out.data() + at, alias, lower, dir, size, mtime);
 }
 
 void AppendWideCell(std::string& cell, const ShortName& alias, bool dir, bool lower) {
@@ -127,17 +134,27 @@ void AppendBareLine(std::string& out, const ListingConfig& config, const DirNode
 
 void Lister::FormatFull(DirNode& node) {
   std::string& out = node.block;
-  out.reserve(64 + 41 * (entries_.size() + 2));
+  constexpr size_t kLine = dirlisting::kEntryLineSize;
+  // Room for the header, every line and the summary, taken once.
+  out.reserve(out.size() + 32 + node.path.size() + kLine * (entries_.size() + 2) + 80);
   AppendHeader(out, config_.drive, node.path);
   out.append(kEol);
-  if (ShowsDots(config_, node)) {
-    AppendEntry(out, ".", "", true, 0, LocalTimeOf(node.mtime));
-    AppendEntry(out, "..", "", true, 0, LocalTimeOf(node.parent_mtime));
+  // The lines go straight into room made for all of them at once.
+  const bool dots = ShowsDots(config_, node);
+  size_t at = out.size();
+  out.resize(at + kLine * (entries_.size() + (dots ? 2 : 0)));
+  if (dots) {
+    static constexpr char kDots[8] = {'.', '.'}, kNoExt[4] = {};
+    PutEntry(out.data() + at, kDots, 1, kNoExt, 0, true, 0, LocalStampOf(node.mtime));
+    PutEntry(out.data() + at + kLine, kDots, 2, kNoExt, 0, true, 0, LocalStampOf(node.parent_mtime));
+    at += 2 * kLine;
     node.shown += 2;
   }
   ForEachShown(node, [&](uint32_t i, const Entry& e, bool dir) {
-    AppendFullLine(out, aliases_[i], config_.options.lower, dir, SizeOf(e), e.mtime);
+    PutLine(out.data() + at, aliases_[i], config_.options.lower, dir, SizeOf(e), e.mtime);
+    at += kLine;
   });
+  out.resize(at);
   AppendSummaryOrWait(node);
 }
 

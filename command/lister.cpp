@@ -62,8 +62,6 @@ void DirNode::CloseIfDone(Descriptors& descriptors) {
     fd.Reset();
 }
 
-uint64_t Lister::SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
-
 Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
     : config_(config),
       all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),
@@ -255,7 +253,7 @@ void Lister::Sort() {
 
 void Lister::NameAliases() {
   aliases_.resize(entries_.size());
-  short_names_.Begin(entries_.size());
+  short_names_.Begin(entries_.size(), config_.dos_order);
   pending_.clear();
   for (uint32_t i : order_)
     if (!short_names_.TryExact(NameOf(entries_[i]), aliases_[i])) pending_.push_back(i);

@@ -183,7 +183,7 @@ class Lister {
     uint32_t entry;
     ino_t ino;
   };
-  static uint64_t SizeOf(const Entry& e);
+  static uint64_t SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
   Fd Open(DirNode& node, int& error);
   bool Read(DirNode& node, int& error);
   // What a stat tells, kept small: a directory of a million entries is listed too.
@@ -203,7 +203,14 @@ class Lister {
   void Sort();
   void NameAliases();
   bool Shown(const Entry& e) const;
-  void CountFile(DirNode& node, uint32_t index, const Entry& e) const;
+  void CountFile(DirNode& node, uint32_t index, const Entry& e) const {
+    ++node.files;
+    if (e.mode & kLinked)
+      CountLinked(node, index, e);
+    else
+      node.bytes += e.size;
+  }
+  void CountLinked(DirNode& node, uint32_t index, const Entry& e) const;
   void AppendSummaryOrWait(DirNode& node) const;
   // Calls line(index, entry, is_directory) for each shown entry in listing
   // order, after counting it (and its bytes, when a file) in `node`.

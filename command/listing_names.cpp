@@ -1,5 +1,7 @@
 #include "command/listing_names.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "codepage/cp437.h"
@@ -7,11 +9,36 @@
 
 namespace glimmon::command {
 
+namespace {
+
+// The upper half's bytes by code point, from U+00A0 on, where nearly all of
+// them are: a name's letters are looked up at once, not searched for.
+constexpr char32_t kFirst = 0xA0, kEnd = 0x2600;
+struct UpperHalf {
+  std::array<uint8_t, kEnd - kFirst> bytes{};
+  bool beyond = false;  // some lie past the table
+  UpperHalf() {
+    for (int b = 0x80; b < 0x100; ++b) {
+      const char32_t cp = Cp437ToUnicode(static_cast<uint8_t>(b));
+      if (UnicodeToCp437(cp) != b) continue;  // the byte the search gives wins
+      if (cp >= kFirst && cp < kEnd)
+        bytes[cp - kFirst] = static_cast<uint8_t>(b);
+      else
+        beyond = true;
+    }
+  }
+};
+
+}  // namespace
+
 unsigned char Cp437Byte(long cp) {
   if (cp >= 0x20 && cp < 0x7F) return cp == '\\' ? 0 : static_cast<unsigned char>(cp);
   if (cp < 0xA0 || cp > 0x10FFFF) return 0;  // controls, DEL and the C1 range
   // Only the upper half: the glyphs that code page 437 shows for control
   // bytes must not bring those bytes into a listing line.
+  static const UpperHalf upper;
+  if (cp < kEnd) return upper.bytes[static_cast<size_t>(cp - kFirst)];
+  if (!upper.beyond) return 0;
   std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(cp));
   return byte && *byte >= 0x80 ? *byte : 0;
 }
@@ -25,9 +52,15 @@ long NextCodePoint(std::string_view text, size_t& pos) {
 void AppendCp437(std::string& out, std::string_view name) {
   size_t pos = 0;
   while (pos < name.size()) {
-    unsigned char c = static_cast<unsigned char>(name[pos]);
-    if (c >= 0x20 && c < 0x7F) {  // the common case first
-      out.push_back(c == '\\' ? '?' : static_cast<char>(c));
+    // Runs of printable ASCII, the common case, are appended whole.
+    size_t end = pos;
+    for (unsigned char c; end < name.size() && (c = static_cast<unsigned char>(name[end])) >= 0x20 && c < 0x7F &&
+                          c != '\\';)
+      ++end;
+    out.append(name.data() + pos, end - pos);
+    if ((pos = end) == name.size()) break;
+    if (name[pos] == '\\') {
+      out.push_back('?');
       ++pos;
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -44,6 +45,14 @@ const std::array<unsigned char, 128> kAscii = [] {
     unsigned char up = Cp437Upper(static_cast<unsigned char>(c));
     if (Allowed(up)) t[c] = up;
   }
+  return t;
+}();
+
+// For a numbered alias: each ASCII byte's alias character, "_" where it
+// has none, and 0 for the dots and blanks it leaves out.
+const std::array<unsigned char, 128> kNumbered = [] {
+  std::array<unsigned char, 128> t{};
+  for (int c = 0; c < 128; ++c) t[c] = c == '.' || c == ' ' ? 0 : kAscii[c] ? kAscii[c] : '_';
   return t;
 }();
 
@@ -134,8 +143,10 @@ Value& ShortNames::Table<Value>::Find(const Key& k, bool& fresh) {
   }
 }
 
-void ShortNames::Begin(size_t names) {
-  exact_.Begin(names);
+void ShortNames::Begin(size_t names, bool folded_order) {
+  folded_ = folded_order;
+  any_plain_ = false;
+  exact_.Begin(folded_order ? 0 : names);
   groups_.Begin(0);
   runs_.clear();
 }
@@ -147,14 +158,26 @@ void ShortNames::Release() {
   std::vector<std::map<uint32_t, uint32_t>>().swap(runs_);
 }
 
-ShortNames::Key ShortNames::KeyOf(std::string_view name, std::string_view ext) {
-  unsigned char buf[12] = {};
-  std::memcpy(buf, name.data(), name.size());
-  std::memcpy(buf + 8, ext.data(), ext.size());
-  buf[11] = static_cast<unsigned char>(name.size());
+namespace {
+
+// The first n bytes (n < 8) of a word as memcpy loads it.
+constexpr uint64_t First(size_t n) {
+  return std::endian::native == std::endian::little ? (uint64_t{1} << (8 * n)) - 1 : ~(~uint64_t{0} >> (8 * n));
+}
+
+}  // namespace
+
+ShortNames::Key ShortNames::KeyOf(const char* name, size_t name_len, const char* ext, size_t ext_len) {
+  // Whole words with what lies past the lengths cleared: a copy of a few
+  // bytes would cost a call.
   Key k;
-  std::memcpy(&k.lo, buf, 8);
-  std::memcpy(&k.hi, buf + 8, 4);
+  std::memcpy(&k.lo, name, 8);
+  if (name_len < 8) k.lo &= First(name_len);
+  uint32_t e;
+  std::memcpy(&e, ext, 4);
+  const unsigned char rest[4] = {0, 0, 0, static_cast<unsigned char>(name_len)};
+  std::memcpy(&k.hi, rest, 4);
+  k.hi |= e & static_cast<uint32_t>(std::endian::native == std::endian::little ? First(ext_len) : First(ext_len) >> 32);
   return k;
 }
 
@@ -225,7 +248,6 @@ size_t NumberedForm(std::string_view name, uint32_t& n) {
 }  // namespace
 
 bool ShortNames::TakeExact(const ShortName& alias) {
-  bool fresh;
   // ExactForm leaves the bytes past the name and extension zero: the name
   // is one word, and one without a "~" (nearly all) is its key at once.
   uint64_t name;
@@ -237,40 +259,50 @@ bool ShortNames::TakeExact(const ShortName& alias) {
     Key k;
     k.lo = name;
     std::memcpy(&k.hi, rest, sizeof rest);
-    exact_.Find(k, fresh);
-    return fresh;
+    if (folded_ && ((name | k.hi) & kHigh) == 0) {  // the length's byte is below 0x80 too
+      if (any_plain_ && k == last_plain_) return false;
+      any_plain_ = true;
+      last_plain_ = k;
+      return true;
+    }
   }
+  return TakeInTables(alias);
+}
+
+bool ShortNames::TakeInTables(const ShortName& alias) {
+  bool fresh;
   uint32_t n;
-  size_t tilde = NumberedForm(alias.Name(), n);
+  size_t tilde = NumberedForm(alias.Name(), n);  // npos for a name without a "~" too
   if (tilde == std::string_view::npos) {
-    exact_.Find(KeyOf(alias.Name(), alias.Ext()), fresh);
+    exact_.Find(KeyOf(alias.name, alias.name_len, alias.ext, alias.ext_len), fresh);
     return fresh;
   }
-  Group& g = groups_.Find(KeyOf(alias.Name().substr(0, tilde), alias.Ext()), fresh);
+  Group& g = groups_.Find(KeyOf(alias.name, tilde, alias.ext, alias.ext_len), fresh);
   if (TakenUpTo(g, n)) return false;
   Take(g, n);
   return true;
 }
 
-bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
-  if (long_name.empty() || long_name.front() == '.') return false;
+bool ShortNames::ExactForm(const char* name, ShortName& out) {
+  if (name[0] == 0 || name[0] == '.') return false;
   // Most names are ASCII: one pass checks each byte and copies its alias
-  // character through a table; another byte sends the name to the full
-  // pass below.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(long_name.data());
-  const size_t size = long_name.size();
+  // character through a table, and stops at the name's end (a NUL, which
+  // the table refuses like any character no alias holds) or where a part
+  // is already too long; another byte sends the name to the full pass
+  // below.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   char parts[16] = {};  // the name's characters, then the extension's from 8 on
   size_t at = 0;
   unsigned char cls = kDot;
-  for (; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[at & 7] = static_cast<char>(cls);
+  for (; at < 9 && (cls = kScan[bytes[at]]) > kOther; ++at) parts[at] = static_cast<char>(cls);
+  if (at == 9) return false;  // nine characters before any dot
   const size_t name_len = at;
   size_t ext_len = 0;
-  if (at < size && cls == kDot) {
-    for (++at; at < size && (cls = kScan[bytes[at]]) > kOther; ++at) parts[8 + (ext_len++ & 7)] = static_cast<char>(cls);
-    if (at == size && ext_len == 0) return false;  // a dot at the end
+  if (cls == kDot) {
+    while (ext_len < 4 && (cls = kScan[bytes[++at]]) > kOther) parts[8 + ext_len++] = static_cast<char>(cls);
+    if (ext_len == 4 || (bytes[at] == 0 && ext_len == 0)) return false;  // too long, or a dot at the end
   }
-  if (at == size) {
-    if (name_len > 8 || ext_len > 3) return false;
+  if (bytes[at] == 0) {
     out = ShortName{};
     std::memcpy(out.name, parts, 8);
     std::memcpy(out.ext, parts + 8, 3);
@@ -279,6 +311,7 @@ bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
     return true;
   }
   if (cls != kOther) return false;  // a character no alias holds, or a second dot
+  const std::string_view long_name(name, at + std::strlen(name + at));
   out = ShortName{};
   bool exact = true, in_ext = false;
   size_t pos = 0;
@@ -307,64 +340,65 @@ bool ShortNames::ExactForm(std::string_view long_name, ShortName& out) {
   return exact && !(in_ext && out.ext_len == 0);
 }
 
-bool ShortNames::TryExact(std::string_view long_name, ShortName& out) {
-  return ExactForm(long_name, out) && TakeExact(out);
-}
-
 ShortName ShortNames::Numbered(std::string_view long_name) {
   // The extension comes after the last dot that is not a leading one.
   size_t lead = long_name.find_first_not_of('.');
   size_t dot = long_name.rfind('.');
   if (lead == std::string_view::npos || dot < lead) dot = std::string_view::npos;
   // In fixed buffers: this runs for every name that is not its own alias.
-  char base[6], ext[3];
+  // Only the first six characters of the base and three of the extension
+  // are kept: the rest of each part is passed over undecoded.
+  char base[8] = {}, ext[4] = {};
   size_t base_len = 0, ext_len = 0;
-  for (size_t pos = lead == std::string_view::npos ? long_name.size() : lead;
-       pos < long_name.size();) {
-    bool in_ext = dot != std::string_view::npos && pos > dot;
-    char c = long_name[pos];
-    if (c == '.' || c == ' ') {
-      ++pos;
+  for (size_t pos = lead == std::string_view::npos ? long_name.size() : lead; pos < long_name.size();) {
+    const bool in_ext = pos > dot;  // never when there is no extension (npos)
+    if (in_ext ? ext_len == 3 : base_len == 6) {
+      if (in_ext || dot == std::string_view::npos) break;
+      pos = dot + 1;
       continue;
     }
-    bool exact = true;
     unsigned char a;
-    if (const auto b = static_cast<unsigned char>(c); b < 0x80) {  // as NextAliasChar, without the call
-      a = kAscii[b] ? kAscii[b] : '_';
+    if (const auto b = static_cast<unsigned char>(long_name[pos]); b < 0x80) {  // as NextAliasChar, without the call
       ++pos;
+      if (!(a = kNumbered[b])) continue;  // a dot or a blank
     } else {
-      a = NextAliasChar(long_name, pos, exact);
+      size_t at = pos;  // apart, so that `pos` may stay in a register
+      bool exact = true;
+      a = NextAliasChar(long_name, at, exact);
+      pos = at;
     }
-    if (in_ext) {
-      if (ext_len < 3) ext[ext_len++] = static_cast<char>(a);
-    } else if (base_len < 6) {
+    if (in_ext)
+      ext[ext_len++] = static_cast<char>(a);
+    else
       base[base_len++] = static_cast<char>(a);
-    }
   }
-  const std::string_view base_part(base, base_len), ext_part(ext, ext_len);
   bool fresh;
   // The base's group is usually also the group of its first numbers
   // ("BASE~1"): it is looked up again only when the table has grown since.
-  const Key base_key = KeyOf(base_part, ext_part);
+  const Key base_key = KeyOf(base, base_len, ext, ext_len);
   Group* base_group = &groups_.Find(base_key, fresh);
   size_t base_room = groups_.Room();
   uint32_t n = base_group->counter + 1;
   for (;;) {
-    char tail[12];
-    tail[0] = '~';
+    char tail[12] = {'~'};
     size_t tail_len = 1 + static_cast<size_t>(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - (tail + 1));
     // The base cut to leave room for the tail, and the whole cut to eight.
-    ShortName out;
     const size_t keep = std::min(base_len, 8 - std::min<size_t>(tail_len, 8));
-    std::memcpy(out.name, base, keep);
     const size_t name_len = std::min<size_t>(keep + tail_len, 8);
-    std::memcpy(out.name + keep, tail, name_len - keep);
+    char whole[8 + sizeof tail];
+    std::memcpy(whole, base, 8);
+    std::memcpy(whole + keep, tail, sizeof tail);
+    ShortName out;
+    uint64_t word;
+    std::memcpy(&word, whole, 8);
+    if (name_len < 8) word &= First(name_len);
+    std::memcpy(out.name, &word, 8);
     const std::string_view name(out.name, name_len);
     // The name is P~N; a number too long for eight characters is cut, and
     // then the name is that of a shorter number.
     uint32_t shown = n;
     const size_t tilde = tail_len > 8 ? NumberedForm(name, shown) : name_len - tail_len;
-    const Key key = KeyOf(name.substr(0, tilde), ext_part);
+    const Key key = KeyOf(out.name, tilde, ext, ext_len);
     Group& g = key == base_key && groups_.Room() == base_room ? *base_group : groups_.Find(key, fresh);
     // A run of taken numbers is passed in one step: for one P every one of
     // them would make a name of this base that is taken.
@@ -380,7 +414,7 @@ ShortName ShortNames::Numbered(std::string_view long_name) {
     base_group->counter = n;
     out.name_len = static_cast<uint8_t>(name_len);
     out.ext_len = static_cast<uint8_t>(ext_len);
-    std::memcpy(out.ext, ext, ext_len);
+    std::memcpy(out.ext, ext, 3);
     return out;
   }
 }

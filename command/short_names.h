@@ -9,8 +9,9 @@
 namespace glimmon::command {
 
 struct ShortName {
-  char name[8];
-  char ext[3];
+  // Zeros past the name and extension: their bytes are copied as words.
+  char name[8] = {};
+  char ext[3] = {};
   uint8_t name_len = 0;
   uint8_t ext_len = 0;
   std::string_view Name() const { return {name, name_len}; }
@@ -22,15 +23,18 @@ struct ShortName {
 // Numbered for each name TryExact refused.
 class ShortNames {
  public:
-  void Begin(size_t names);
+  // `folded_order`: the names come in an order that keeps together those
+  // that differ only in the case of ASCII letters (as DIR /O:N's does).
+  void Begin(size_t names, bool folded_order = false);
   void BeginNumbered(size_t names);
   // Gives back the memory of a wide directory.
   void Release();
   // The alias of a name that already is a valid 8.3 name (in any case),
   // when no earlier name of the directory took it.
-  bool TryExact(std::string_view long_name, ShortName& out);
+  // The names end in a NUL: most are done before their length is known.
+  bool TryExact(const char* long_name, ShortName& out) { return ExactForm(long_name, out) && TakeExact(out); }
   // That alias without taking it: false when the name is no valid 8.3 name.
-  static bool ExactForm(std::string_view long_name, ShortName& out);
+  static bool ExactForm(const char* long_name, ShortName& out);
   // "BASE~N.EXT": the first free number for that base and extension.
   ShortName Numbered(std::string_view long_name);
 
@@ -73,13 +77,22 @@ class ShortNames {
     size_t used_ = 0;
   };
   struct Nothing {};
-  static Key KeyOf(std::string_view name, std::string_view ext);
+  // Eight bytes are read at `name` and four at `ext`, whatever their lengths.
+  static Key KeyOf(const char* name, size_t name_len, const char* ext, size_t ext_len);
   // The last number of the run of taken numbers that holds n, or 0.
   uint32_t TakenUpTo(const Group& g, uint32_t n) const;
   void Take(Group& g, uint32_t n);
   // Takes an exact alias as ExactForm makes it; false when it was taken.
   bool TakeExact(const ShortName& alias);
+  // The same through the tables, apart so that the check of the name
+  // before stays a leaf.
+  [[gnu::noinline]] bool TakeInTables(const ShortName& alias);
   Table<Nothing> exact_;  // exact aliases not of the numbered form
+  // In folded order, an ASCII alias not of the numbered form can only have
+  // been taken by the name just before it of that kind: only that is kept.
+  bool folded_ = false;
+  bool any_plain_ = false;
+  Key last_plain_;
   Table<Group> groups_;   // by P and extension
   std::vector<std::map<uint32_t, uint32_t>> runs_;  // first number to last
 };

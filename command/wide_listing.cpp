@@ -175,8 +175,8 @@ bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
     if (ShowsDots(config_, node)) {
       node.shown += 2;
       if (config_.format == Format::kFull) {
-        AppendEntry(out, ".", "", true, 0, LocalTimeOf(node.mtime));
-        AppendEntry(out, "..", "", true, 0, LocalTimeOf(node.parent_mtime));
+        AppendEntry(out, ".", "", true, 0, LocalStampOf(node.mtime));
+        AppendEntry(out, "..", "", true, 0, LocalStampOf(node.parent_mtime));
       } else {
         columns.Put(out, "[.]");
         columns.Put(out, "[..]");

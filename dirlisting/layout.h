@@ -32,6 +32,7 @@ inline constexpr size_t kNameWidth = 8, kExtAt = 9, kExtWidth = 3;
 inline constexpr size_t kDirAt = 13, kSizeEnd = 22, kDateAt = 23;
 inline constexpr size_t kHourAt = 33, kTimeColonAt = 35, kMinuteAt = 36, kNoonAt = 38;
 inline constexpr size_t kEntryWidth = 39;  // without the line end
+inline constexpr size_t kEntryLineSize = kEntryWidth + kEol.size();
 
 // A summary line: the file count right-aligned in 9 characters, then the
 // byte count right-aligned in the 10 from 18 on (wider ones run on).
@@ -45,6 +46,17 @@ struct EntryTime {
   int year, month, day, hour, minute;  // month 1-12, hour 0-23
 };
 
+// An entry's date and time in the form its line is written from, cheap to
+// keep for a day and reuse: `date` the year's last two digits times 512
+// plus (month - 1) * 31 + day - 1, `minute` the minute of the day.
+struct EntryStamp {
+  uint16_t date;
+  uint16_t minute;  // 0-1439
+};
+constexpr uint16_t DateCode(int year, int month, int day) {  // month 1-12, day 1-31
+  return static_cast<uint16_t>((((year % 100) + 100) % 100) << 9 | ((month - 1) * 31 + day - 1));
+}
+
 // `value` as plain digits, right-aligned in `width` columns; wider numbers
 // keep every digit and run on to the right.
 void AppendNumber(std::string& out, ByteCount value, size_t width);
@@ -52,6 +64,11 @@ void AppendNumber(std::string& out, ByteCount value, size_t width);
 // An entry line. Sizes of more than ten digits are written in K, M, G or T.
 void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,
                  uint64_t size, const EntryTime& when);
+void AppendEntry(std::string& out, std::string_view name, std::string_view ext, bool is_dir,
+                 uint64_t size, EntryStamp when);
+
+// The same line written into room of the writer's own: PutEntry in
+// entry_line.h.
 
 // "<files> file(s) <bytes> bytes".
 void AppendSummary(std::string& out, uint64_t files, ByteCount bytes);

@@ -1,11 +1,13 @@
 // The pieces of the interpreter that have rules of their own, called in
 // process: code page 437, 8.3 aliases, wildcards, switches, line layout,
 // the calendar and the drive letters.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "codepage/cp437.h"
 #include "command/file_times.h"
 #include "command/dir_options.h"
 #include "command/drives.h"
@@ -39,10 +41,17 @@ TEST(CommandCp437, CharactersOfTheCodePageBecomeTheirBytesAllElseAQuestionMark) 
   for (const Case& c : cases) EXPECT_EQ(ToCp437(c.utf8), c.cp437) << c.utf8;
 }
 
+TEST(CommandCp437, EveryCharacterOfTheUpperHalfBecomesItsByte) {
+  for (int b = 0x80; b < 0x100; ++b)
+    EXPECT_EQ(Cp437Byte(static_cast<long>(Cp437ToUnicode(static_cast<uint8_t>(b)))), b) << b;
+  for (long cp : {0x9FL, 0x2601L, 0x4E2DL, 0x1F600L, 0x110000L}) EXPECT_EQ(Cp437Byte(cp), 0) << cp;
+}
+
 TEST(CommandShortNames, AliasesFollowTheLongNames) {
   struct Case {
     std::vector<std::string> names;  // one directory, in listing order
     std::vector<std::string> aliases;
+    bool folded = false;  // in DIR /O:N's order
   };
   const Case cases[] = {
       {{"README.TXT", "readme.txt", "a b.c"}, {"README.TXT", "README~1.TXT", "AB~1.C"}},
@@ -50,13 +59,27 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
       {{"caf\xc3\xa9", "d\xc3\xa9j\xc3\xa0", "na\xc3\xafve"}, {"CAF\x90", "D\x90JA~1", "NAIVE~1"}},
       {{"ab<>|.t\"x", "...", "12345678.1234"}, {"AB___~1.T_X", "~1", "123456~1.123"}},
       {{"Makefile", "makefile.am"}, {"MAKEFILE", "MAKEFILE.AM"}},
+      // The edges of the 8.3 form: eight and three characters, one dot, the
+      // characters an alias may hold.
+      {{"12345678.123", "123456789", "abc.defg", "A-Z_{}~!.#$%", "x y", "tab\t", "a.b.c", "ab.", "1234567.8",
+        "`^@.()", "ab|c", "ab\x7f", "1234.5678"},
+       {"12345678.123", "123456~1", "ABC~1.DEF", "A-Z_{}~!.#$%", "XY~1", "TAB_~1", "AB~1.C", "AB~1", "1234567.8",
+        "`^@.()", "AB_C~1", "AB_~1", "1234~1.567"}},
+      // What follows a base's sixth character counts for nothing, whatever it is.
+      {{"abcdefgh\xc3\xa9ij.t\xc3\xa9xt", "ab cdefghijk", "abcdefg\xff\xfe.c.\xc3\xa9", "abcdef.g.h"},
+       {"ABCDEF~1.T\x90X", "ABCDEF~1", "ABCDEF~1.\x90", "ABCDEF~1.H"}},
+      // Folded order keeps ASCII case variants together, not those of other
+      // letters: CAF\xc9 and caf\xe9 share an alias with a name between them.
+      {{"A.B", "a.b", "A~1.B", "a~1.b", "AA.B", "CAF\xc3\x89", "caf\xc3\x90x", "caf\xc3\xa9", "Zz", "zZ"},
+       {"A.B", "A~2.B", "A~1.B", "A~1~1.B", "AA.B", "CAF\x90", "CAF_X~1", "CAF\x90~1", "ZZ", "ZZ~1"},
+       true},
   };
   for (const Case& c : cases) {
     ShortNames maker;
-    maker.Begin(c.names.size());
+    maker.Begin(c.names.size(), c.folded);
     std::vector<ShortName> got(c.names.size());
     std::vector<bool> exact(c.names.size());
-    for (size_t i = 0; i < c.names.size(); ++i) exact[i] = maker.TryExact(c.names[i], got[i]);
+    for (size_t i = 0; i < c.names.size(); ++i) exact[i] = maker.TryExact(c.names[i].c_str(), got[i]);
     maker.BeginNumbered(c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)
       if (!exact[i]) got[i] = maker.Numbered(c.names[i]);
@@ -143,9 +166,48 @@ TEST(CommandLayout, TheTimeColonStaysInColumn36) {
     EXPECT_EQ(out, c.line);
     EXPECT_EQ(out[35], ':');
   }
-  std::string summary;
-  AppendSummary(summary, 12, 123456789012);
-  EXPECT_EQ(summary, "       12 file(s) 123456789012 bytes\r\n");
+}
+
+TEST(CommandLayout, SummaryCountsRunOnPastTheirColumnsWithEveryDigit) {
+  struct Case {
+    uint64_t files;
+    ByteCount bytes;
+    std::string line;
+  };
+  const ByteCount past64 = static_cast<ByteCount>(UINT64_MAX) * 1000 + 999;
+  const Case cases[] = {
+      {0, 0, "        0 file(s)          0 bytes\r\n"},
+      {12, 123456789012, "       12 file(s) 123456789012 bytes\r\n"},
+      {UINT64_MAX, past64, "18446744073709551615 file(s) 18446744073709551615999 bytes\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string summary = "before";
+    AppendSummary(summary, c.files, c.bytes);
+    EXPECT_EQ(summary, "before" + c.line);
+  }
+}
+
+TEST(CommandLayout, AWholeLineShowsOnlyTheNameAndExtensionItIsGiven) {
+  // The name and extension are read as whole words; what lies past their
+  // lengths (bytes of a longer name here) must become blanks.
+  struct Case {
+    size_t name_len, ext_len;
+    std::string line;
+  };
+  const Case cases[] = {
+      {8, 3, "ABCDEFGH XYZ        12 12-31-99  11:59p\r\n"},
+      {1, 1, "A        X          12 12-31-99  11:59p\r\n"},
+      {7, 2, "ABCDEFG  XY         12 12-31-99  11:59p\r\n"},
+      {0, 0, "                    12 12-31-99  11:59p\r\n"},
+  };
+  const dirlisting::EntryStamp when{dirlisting::DateCode(1999, 12, 31), 23 * 60 + 59};
+  for (const Case& c : cases) {
+    char line[dirlisting::kEntryLineSize + 1];
+    std::memset(line, '#', sizeof line);
+    dirlisting::PutEntry(line, "ABCDEFGH", c.name_len, "XYZW", c.ext_len, false, 12, when);
+    EXPECT_EQ(std::string(line, dirlisting::kEntryLineSize), c.line);
+    EXPECT_EQ(line[dirlisting::kEntryLineSize], '#') << "a byte past the line";
+  }
 }
 
 TEST(CommandClock, CivilDatesOfKnownInstants) {
