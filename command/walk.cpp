@@ -3,13 +3,14 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
-#include <queue>
 #include <thread>
 #include <vector>
 
@@ -22,8 +23,27 @@ enum : uint8_t { kQueued, kClaimed, kDone };
 
 using NodePtr = std::shared_ptr<DirNode>;
 
+// A queued directory with its key's first sixteen bytes as a number that
+// compares as they do (zeros past the end): ordering the heap seldom has to
+// reach into the node for the whole key.
+struct Queued {
+  unsigned __int128 lead;
+  NodePtr node;
+};
+
+unsigned __int128 LeadOf(const std::string& key) {
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), sizeof bytes));
+  unsigned __int128 lead = 0;
+  for (unsigned char b : bytes) lead = lead << 8 | b;
+  return lead;
+}
+
 struct Later {
-  bool operator()(const NodePtr& a, const NodePtr& b) const { return a->key > b->key; }
+  bool operator()(const Queued& a, const Queued& b) const {
+    if (a.lead != b.lead) return a.lead > b.lead;
+    return a.node->key > b.node->key;
+  }
 };
 
 // Finished blocks that may wait for the writer. Small directories finish
@@ -73,7 +93,7 @@ class Scheduler {
 
   void Add(const NodePtr& node) {
     std::lock_guard<QueueLock> lock(mutex_);
-    heap_.push(node);
+    Push(node);
   }
 
   // The node listed: by the writer itself when no worker has taken it yet.
@@ -111,7 +131,7 @@ class Scheduler {
     size_t wake;
     {
       std::lock_guard<QueueLock> lock(mutex_);
-      for (const NodePtr& child : node->children) heap_.push(child);
+      for (const NodePtr& child : node->children) Push(child);
       wake = WindowOpen() ? std::min(node->children.size(), idle_) : 0;
     }
     Wake(wake);
@@ -166,8 +186,9 @@ class Scheduler {
   // node, and then, when `down`, its first subdirectory while the window is
   // open, as that comes next in the listing (one trip through the queue less).
   void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister, bool down) {
-    NodePtr node = heap_.top();
-    heap_.pop();
+    std::pop_heap(heap_.begin(), heap_.end(), Later());
+    NodePtr node = std::move(heap_.back().node);
+    heap_.pop_back();
     if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
     Claim(*node);
     // Pass the wake-up on while there is more to do.
@@ -222,11 +243,17 @@ class Scheduler {
         *keep = *child++;
         Claim(**keep);
       }
-      for (; child != node->children.end(); ++child, ++queued) heap_.push(*child);
+      for (; child != node->children.end(); ++child, ++queued) Push(*child);
     }
     node->walk_state.store(kDone, std::memory_order_release);
     if (waiting_for_ == node.get()) done_cv_.notify_one();
     return WindowOpen() ? std::min(queued, idle_) : 0;
+  }
+
+  // Under the lock.
+  void Push(const NodePtr& node) {
+    heap_.push_back({LeadOf(node->key), node});
+    std::push_heap(heap_.begin(), heap_.end(), Later());
   }
 
   void Wake(size_t n) {
@@ -237,7 +264,7 @@ class Scheduler {
   Descriptors& descriptors_;
   QueueLock mutex_;
   std::condition_variable_any work_cv_, done_cv_;
-  std::priority_queue<NodePtr, std::vector<NodePtr>, Later> heap_;
+  std::vector<Queued> heap_;  // a heap, earliest in the listing on top
   std::atomic<size_t> ahead_{0}, ahead_bytes_{0};
   std::atomic<bool> throttled_{false};
   size_t idle_ = 0;
