@@ -45,9 +45,6 @@ uint64_t FoldedKey(const char* name) {
 
 }  // namespace
 
-DirNode::DirNode() = default;
-DirNode::~DirNode() = default;
-
 void DirNode::ChildOpened(Descriptors& descriptors) {
   if (!kept || unopened.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   fd.Reset();
@@ -64,10 +61,11 @@ void DirNode::CloseIfDone(Descriptors& descriptors) {
 
 uint64_t Lister::SizeOf(const Entry& e) { return S_ISDIR(e.mode) ? 0 : e.size; }
 
-Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
+Lister::Lister(const ListingConfig& config, Descriptors& descriptors, NodePool& pool)
     : config_(config),
       all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),
       descriptors_(descriptors),
+      pool_(pool),
       dents_(kDentsBuffer),
       streams_(all_shown_ && config.options.order.empty()),
       by_extension_(std::any_of(config.options.order.begin(), config.options.order.end(),
@@ -193,7 +191,7 @@ Fd Lister::Open(DirNode& node, int& error) {
   if (node.parent->fd.IsOpen())
     return descriptors_.OpenAt(node.parent->fd.Get(), node.name.c_str(), error);
   std::vector<const std::string*> names;
-  for (const DirNode* at = &node; at->parent; at = at->parent.get()) names.push_back(&at->name);
+  for (const DirNode* at = &node; at->parent; at = at->parent) names.push_back(&at->name);
   std::reverse(names.begin(), names.end());
   return descriptors_.OpenAlong(names, node.dev, node.ino, error);
 }
@@ -271,18 +269,18 @@ void Lister::AddChildren(DirNode& node) {
     const Entry& e = entries_[i];
     if (!S_ISDIR(e.mode)) continue;
     const DirId id = dir_ids_[e.size];
-    AddChild(node, config_, NameOf(e), id.dev, id.ino, e.mtime);
+    AddChild(pool_, node, config_, NameOf(e), id.dev, id.ino, e.mtime);
   }
 }
 
-void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_t dev, ino_t ino,
-              int64_t mtime) {
+void AddChild(NodePool& pool, DirNode& node, const ListingConfig& config, const char* name, dev_t dev,
+              ino_t ino, int64_t mtime) {
   if (dev != config.device) return;  // mount points stay closed
   if (name[0] == '.' && !config.options.attributes.EntersHidden()) return;
-  for (const DirNode* up = &node; up; up = up->parent.get())
+  for (const DirNode* up = &node; up; up = up->parent)
     if (up->dev == dev && up->ino == ino) return;  // a bind mount of an ancestor
-  auto child = std::make_shared<DirNode>();
-  child->parent = node.shared_from_this();
+  NodeHold child = pool.Make();
+  child->parent = &node;
   child->name = name;
   // The parent's key and the child's index in as few bytes as it needs,
   // each length marked by its first byte, so that keys still compare as the

@@ -21,14 +21,12 @@ namespace {
 
 enum : uint8_t { kQueued, kClaimed, kDone };
 
-using NodePtr = std::shared_ptr<DirNode>;
-
 // A queued directory with its key's first sixteen bytes as a number that
 // compares as they do (zeros past the end): ordering the heap seldom has to
 // reach into the node for the whole key.
 struct Queued {
   unsigned __int128 lead;
-  NodePtr node;
+  DirNode* node;  // held by its parent's list of children
 };
 
 unsigned __int128 LeadOf(const std::string& key) {
@@ -78,8 +76,9 @@ class QueueLock {
 
 class Scheduler {
  public:
-  Scheduler(const ListingConfig& config, Descriptors& descriptors, unsigned workers)
-      : config_(config), descriptors_(descriptors) {
+  // Worker i notes subdirectories from pools[i + 1].
+  Scheduler(const ListingConfig& config, Descriptors& descriptors, NodePool* pools, unsigned workers)
+      : config_(config), descriptors_(descriptors), pools_(pools) {
     StartThreads(threads_, workers, [this] { Work(); });
   }
   ~Scheduler() {
@@ -91,17 +90,18 @@ class Scheduler {
     for (auto& t : threads_) t.join();
   }
 
-  void Add(const NodePtr& node) {
+  void Add(DirNode* node) {
     std::lock_guard<QueueLock> lock(mutex_);
     Push(node);
   }
 
   // The node listed: by the writer itself when no worker has taken it yet.
   // Usually a worker has long finished it, and no lock is needed.
-  void Acquire(const NodePtr& node, Lister& own) {
+  void Acquire(DirNode* node, Lister& own) {
     if (node->walk_state.load(std::memory_order_acquire) == kDone) return;
     std::unique_lock<QueueLock> lock(mutex_);
     if (node->walk_state.load(std::memory_order_relaxed) == kQueued) {
+      Unqueue(node);
       node->walk_state.store(kClaimed, std::memory_order_relaxed);
       lock.unlock();
       own.List(*node);
@@ -118,20 +118,20 @@ class Scheduler {
         ListNext(lock, own, false);  // one at a time: its own node may be done soon
         continue;
       }
-      waiting_for_ = node.get();
+      waiting_for_ = node;
       done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
       waiting_for_ = nullptr;
     }
   }
 
   // A wide node streamed by the writer: its subdirectories are known now.
-  void Adopt(const NodePtr& node) {
+  void Adopt(DirNode* node) {
     node->CloseIfDone(descriptors_);
     if (threads_.empty() || node->children.empty()) return;
     size_t wake;
     {
       std::lock_guard<QueueLock> lock(mutex_);
-      for (const NodePtr& child : node->children) Push(child);
+      for (const NodeHold& child : node->children) Push(child.get());
       wake = WindowOpen() ? std::min(node->children.size(), idle_) : 0;
     }
     Wake(wake);
@@ -169,7 +169,7 @@ class Scheduler {
   }
 
   void Work() {
-    Lister lister(config_, descriptors_);
+    Lister lister(config_, descriptors_, pools_[1 + started_.fetch_add(1)]);
     std::unique_lock<QueueLock> lock(mutex_);
     for (;;) {
       if (!stop_ && !MayStart()) {
@@ -187,7 +187,7 @@ class Scheduler {
   // open, as that comes next in the listing (one trip through the queue less).
   void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister, bool down) {
     std::pop_heap(heap_.begin(), heap_.end(), Later());
-    NodePtr node = std::move(heap_.back().node);
+    DirNode* node = heap_.back().node;
     heap_.pop_back();
     if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
     Claim(*node);
@@ -207,7 +207,7 @@ class Scheduler {
       node->ahead = node->block.size();
       ahead_bytes_.fetch_add(node->ahead);
       lock.lock();
-      NodePtr next;
+      DirNode* next = nullptr;
       size_t wake = Finish(node, down ? &next : nullptr);
       if (!next) {
         if (wake) {
@@ -219,7 +219,7 @@ class Scheduler {
       }
       lock.unlock();
       Wake(wake);
-      node = std::move(next);
+      node = next;
     }
   }
 
@@ -233,27 +233,42 @@ class Scheduler {
   // Under the lock: the node is done and its subdirectories wait their turn,
   // but for the first, claimed for `keep` when that is given and the window
   // is open. Returns how many idle workers to wake.
-  size_t Finish(const NodePtr& node, NodePtr* keep = nullptr) {
+  size_t Finish(DirNode* node, DirNode** keep = nullptr) {
     // Without workers the writer lists every node itself, in its own order;
     // queueing them would only keep every directory of the drive alive.
     size_t queued = 0;
     if (!threads_.empty()) {
       auto child = node->children.begin();
       if (keep && child != node->children.end() && WindowOpen()) {
-        *keep = *child++;
+        *keep = (child++)->get();
         Claim(**keep);
       }
-      for (; child != node->children.end(); ++child, ++queued) Push(*child);
+      for (; child != node->children.end(); ++child, ++queued) Push(child->get());
     }
     node->walk_state.store(kDone, std::memory_order_release);
-    if (waiting_for_ == node.get()) done_cv_.notify_one();
+    if (waiting_for_ == node) done_cv_.notify_one();
     return WindowOpen() ? std::min(queued, idle_) : 0;
   }
 
   // Under the lock.
-  void Push(const NodePtr& node) {
+  void Push(DirNode* node) {
     heap_.push_back({LeadOf(node->key), node});
     std::push_heap(heap_.begin(), heap_.end(), Later());
+  }
+
+  // Under the lock: a queued node the writer lists itself leaves the heap,
+  // which holds no node the writer may be done with. Every node before it
+  // has been listed, so it is the earliest there.
+  void Unqueue(DirNode* node) {
+    if (!heap_.empty() && heap_.front().node == node) {
+      std::pop_heap(heap_.begin(), heap_.end(), Later());
+      heap_.pop_back();
+      return;
+    }
+    auto at = std::find_if(heap_.begin(), heap_.end(), [&](const Queued& q) { return q.node == node; });
+    if (at == heap_.end()) return;
+    heap_.erase(at);
+    std::make_heap(heap_.begin(), heap_.end(), Later());
   }
 
   void Wake(size_t n) {
@@ -262,6 +277,8 @@ class Scheduler {
 
   const ListingConfig& config_;
   Descriptors& descriptors_;
+  NodePool* const pools_;
+  std::atomic<unsigned> started_{0};
   QueueLock mutex_;
   std::condition_variable_any work_cv_, done_cv_;
   std::vector<Queued> heap_;  // a heap, earliest in the listing on top
@@ -287,38 +304,25 @@ unsigned WalkThreads() {
   return cores;
 }
 
-WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, const Emit& emit) {
+WalkTotals Walk(const ListingConfig& config, NodeHold start, unsigned threads, const Emit& emit) {
   WalkTotals totals;
   // One thread means the writer lists everything itself.
   Descriptors descriptors(start->fd.Get(), threads > 1 && config.options.recurse ? threads : 0);
   if ((totals.stop_error = descriptors.Exhausted())) return totals;
-  Lister own(config, descriptors);
+  // Declared before every holder of a node, so that they outlive them all.
+  std::unique_ptr<NodePool[]> pools(new NodePool[descriptors.Workers() + 1]);
+  Lister own(config, descriptors, pools[0]);
   struct Frame {
-    NodePtr node;
+    NodeHold node;
     size_t next;
   };
-  std::vector<Frame> stack;
-  // A child holds its parent, so a walk that stops early would leave the
-  // nodes it never reached in cycles, never freed. They are broken once the
+  // What a walk that stops early never reached is freed with it, once the
   // scheduler, declared after, has stopped its workers.
-  struct Unlinker {
-    std::vector<Frame>& stack;
-    ~Unlinker() {
-      std::vector<NodePtr> nodes;
-      for (Frame& frame : stack) nodes.push_back(std::move(frame.node));
-      while (!nodes.empty()) {
-        NodePtr node = std::move(nodes.back());
-        nodes.pop_back();
-        for (NodePtr& child : node->children)
-          if (child) nodes.push_back(std::move(child));
-        node->children.clear();
-      }
-    }
-  } unlinker{stack};
-  Scheduler scheduler(config, descriptors, descriptors.Workers());
+  std::vector<Frame> stack;
+  Scheduler scheduler(config, descriptors, pools.get(), descriptors.Workers());
   LinkSet counted;
-  auto visit = [&](NodePtr node) {
-    scheduler.Acquire(node, own);
+  auto visit = [&](NodeHold node) {
+    scheduler.Acquire(node.get(), own);
     if (node->stop_error) {
       // Every directory after it would likely fail alike: one line says why.
       totals.stop_error = node->stop_error;
@@ -329,9 +333,9 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
     bool go_on = true;
     if (!node->vanished) {
       if (node->wide) {
-        go_on = node->wide->Stream(*node, counted, emit);
+        go_on = node->wide->Stream(*node, counted, pools[0], emit);
         node->wide.reset();
-        scheduler.Adopt(node);
+        scheduler.Adopt(node.get());
       } else {
         SettleLinks(*node, counted);
         go_on = emit(*node, true);
@@ -346,7 +350,7 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
     return go_on;
   };
   start->key.clear();
-  scheduler.Add(start);
+  scheduler.Add(start.get());
   bool go_on = visit(std::move(start));
   while (go_on && !stack.empty()) {
     Frame& top = stack.back();
@@ -355,7 +359,7 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
       continue;
     }
     // Taken out of the parent, so that a finished subtree is freed at once.
-    NodePtr child = std::move(top.node->children[top.next++]);
+    NodeHold child = std::move(top.node->children[top.next++]);
     go_on = visit(std::move(child));
   }
   return totals;
