@@ -32,9 +32,10 @@ struct Queued {
 unsigned __int128 LeadOf(const std::string& key) {
   unsigned char bytes[16] = {};
   std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), sizeof bytes));
-  unsigned __int128 lead = 0;
-  for (unsigned char b : bytes) lead = lead << 8 | b;
-  return lead;
+  uint64_t high, low;
+  std::memcpy(&high, bytes, 8);
+  std::memcpy(&low, bytes + 8, 8);
+  return static_cast<unsigned __int128>(__builtin_bswap64(high)) << 64 | __builtin_bswap64(low);
 }
 
 struct Later {
