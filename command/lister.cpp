@@ -111,11 +111,6 @@ void Lister::List(DirNode& node) {
     }
   }
   node.maker = this;
-  descriptors_.Enter();
-  struct Leaving {
-    Descriptors& d;
-    ~Leaving() { d.Leave(); }
-  } leaving{descriptors_};
   if (node.parent) {
     // Made in place, in room taken once: one allocation a directory.
     const std::string& up = node.parent->path;

@@ -120,7 +120,9 @@ class Scheduler {
         continue;
       }
       waiting_for_ = node;
+      descriptors_.Leave();
       done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
+      descriptors_.Enter();
       waiting_for_ = nullptr;
     }
   }
@@ -171,11 +173,14 @@ class Scheduler {
 
   void Work() {
     Lister lister(config_, descriptors_, pools_[1 + started_.fetch_add(1)]);
+    Descriptors::Listing listing(descriptors_);
     std::unique_lock<QueueLock> lock(mutex_);
     for (;;) {
       if (!stop_ && !MayStart()) {
         ++idle_;
+        descriptors_.Leave();
         work_cv_.wait(lock, [&] { return stop_ || MayStart(); });
+        descriptors_.Enter();
         --idle_;
       }
       if (stop_) return;
@@ -320,6 +325,7 @@ WalkTotals Walk(const ListingConfig& config, NodeHold start, unsigned threads, c
   // What a walk that stops early never reached is freed with it, once the
   // scheduler, declared after, has stopped its workers.
   std::vector<Frame> stack;
+  Descriptors::Listing listing(descriptors);  // the writer lists too
   Scheduler scheduler(config, descriptors, pools.get(), descriptors.Workers());
   LinkSet counted;
   auto visit = [&](NodeHold node) {
