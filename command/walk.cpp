@@ -21,21 +21,20 @@ namespace {
 
 enum : uint8_t { kQueued, kClaimed, kDone };
 
-// A queued directory with its key's first sixteen bytes as a number that
+// A queued directory with its key's first eight bytes as a number that
 // compares as they do (zeros past the end): ordering the heap seldom has to
-// reach into the node for the whole key.
+// reach into the node for the whole key, and an entry takes sixteen bytes.
 struct Queued {
-  unsigned __int128 lead;
+  uint64_t lead;
   DirNode* node;  // held by its parent's list of children
 };
 
-unsigned __int128 LeadOf(const std::string& key) {
-  unsigned char bytes[16] = {};
+uint64_t LeadOf(const std::string& key) {
+  unsigned char bytes[8] = {};
   std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), sizeof bytes));
-  uint64_t high, low;
-  std::memcpy(&high, bytes, 8);
-  std::memcpy(&low, bytes + 8, 8);
-  return static_cast<unsigned __int128>(__builtin_bswap64(high)) << 64 | __builtin_bswap64(low);
+  uint64_t lead;
+  std::memcpy(&lead, bytes, 8);
+  return __builtin_bswap64(lead);
 }
 
 struct Later {
