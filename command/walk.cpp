@@ -1,6 +1,5 @@
 #include "command/walk.h"
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -8,41 +7,18 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "command/threads.h"
+#include "command/walk_queue.h"
 
 namespace glimmon::command {
 namespace {
 
 enum : uint8_t { kQueued, kClaimed, kDone };
-
-// A queued directory with its key's first eight bytes as a number that
-// compares as they do (zeros past the end): ordering the heap seldom has to
-// reach into the node for the whole key, and an entry takes sixteen bytes.
-struct Queued {
-  uint64_t lead;
-  DirNode* node;  // held by its parent's list of children
-};
-
-uint64_t LeadOf(const std::string& key) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), sizeof bytes));
-  uint64_t lead;
-  std::memcpy(&lead, bytes, 8);
-  return __builtin_bswap64(lead);
-}
-
-struct Later {
-  bool operator()(const Queued& a, const Queued& b) const {
-    if (a.lead != b.lead) return a.lead > b.lead;
-    return a.node->key > b.node->key;
-  }
-};
 
 // Finished blocks that may wait for the writer. Small directories finish
 // in microseconds, so the count is generous and the bytes do the bounding.
@@ -51,28 +27,6 @@ struct Later {
 // milliseconds.
 constexpr size_t kMaxAhead = 1024;
 constexpr size_t kMaxAheadBytes = 1 << 20;
-
-// The queue's lock, held for a step of the heap at a time: a thread that
-// finds it taken spins a little before it sleeps in the kernel.
-class QueueLock {
- public:
-  QueueLock() {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
-    pthread_mutex_init(&mutex_, &attr);
-    pthread_mutexattr_destroy(&attr);
-  }
-  ~QueueLock() { pthread_mutex_destroy(&mutex_); }
-  QueueLock(const QueueLock&) = delete;
-  QueueLock& operator=(const QueueLock&) = delete;
-  void lock() { pthread_mutex_lock(&mutex_); }
-  void unlock() { pthread_mutex_unlock(&mutex_); }
-  bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
-
- private:
-  pthread_mutex_t mutex_;
-};
 
 class Scheduler {
  public:
@@ -92,7 +46,7 @@ class Scheduler {
 
   void Add(DirNode* node) {
     std::lock_guard<QueueLock> lock(mutex_);
-    Push(node);
+    queue_.Push(node);
   }
 
   // The node listed: by the writer itself when no worker has taken it yet.
@@ -101,7 +55,7 @@ class Scheduler {
     if (node->walk_state.load(std::memory_order_acquire) == kDone) return;
     std::unique_lock<QueueLock> lock(mutex_);
     if (node->walk_state.load(std::memory_order_relaxed) == kQueued) {
-      Unqueue(node);
+      queue_.Remove(node);
       node->walk_state.store(kClaimed, std::memory_order_relaxed);
       lock.unlock();
       own.List(*node);
@@ -133,7 +87,7 @@ class Scheduler {
     size_t wake;
     {
       std::lock_guard<QueueLock> lock(mutex_);
-      for (const NodeHold& child : node->children) Push(child.get());
+      for (const NodeHold& child : node->children) queue_.Push(child.get());
       wake = WindowOpen() ? std::min(node->children.size(), idle_) : 0;
     }
     Wake(wake);
@@ -163,7 +117,7 @@ class Scheduler {
 
   // Under the lock.
   bool MayStart() {
-    if (heap_.empty()) return false;
+    if (queue_.Empty()) return false;
     if (WindowOpen()) return true;
     // Tell the writer before looking again, so that it cannot miss us.
     throttled_.store(true);
@@ -191,13 +145,11 @@ class Scheduler {
   // node, and then, when `down`, its first subdirectory while the window is
   // open, as that comes next in the listing (one trip through the queue less).
   void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister, bool down) {
-    std::pop_heap(heap_.begin(), heap_.end(), Later());
-    DirNode* node = heap_.back().node;
-    heap_.pop_back();
+    DirNode* node = queue_.Pop();
     if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
     Claim(*node);
     // Pass the wake-up on while there is more to do.
-    bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
+    bool more = idle_ > 0 && !queue_.Empty() && WindowOpen();
     lock.unlock();
     if (more) work_cv_.notify_one();
     for (;;) {
@@ -248,32 +200,11 @@ class Scheduler {
         *keep = (child++)->get();
         Claim(**keep);
       }
-      for (; child != node->children.end(); ++child, ++queued) Push(child->get());
+      for (; child != node->children.end(); ++child, ++queued) queue_.Push(child->get());
     }
     node->walk_state.store(kDone, std::memory_order_release);
     if (waiting_for_ == node) done_cv_.notify_one();
     return WindowOpen() ? std::min(queued, idle_) : 0;
-  }
-
-  // Under the lock.
-  void Push(DirNode* node) {
-    heap_.push_back({LeadOf(node->key), node});
-    std::push_heap(heap_.begin(), heap_.end(), Later());
-  }
-
-  // Under the lock: a queued node the writer lists itself leaves the heap,
-  // which holds no node the writer may be done with. Every node before it
-  // has been listed, so it is the earliest there.
-  void Unqueue(DirNode* node) {
-    if (!heap_.empty() && heap_.front().node == node) {
-      std::pop_heap(heap_.begin(), heap_.end(), Later());
-      heap_.pop_back();
-      return;
-    }
-    auto at = std::find_if(heap_.begin(), heap_.end(), [&](const Queued& q) { return q.node == node; });
-    if (at == heap_.end()) return;
-    heap_.erase(at);
-    std::make_heap(heap_.begin(), heap_.end(), Later());
   }
 
   void Wake(size_t n) {
@@ -286,7 +217,7 @@ class Scheduler {
   std::atomic<unsigned> started_{0};
   QueueLock mutex_;
   std::condition_variable_any work_cv_, done_cv_;
-  std::vector<Queued> heap_;  // a heap, earliest in the listing on top
+  DirQueue queue_;  // under the lock
   std::atomic<size_t> ahead_{0}, ahead_bytes_{0};
   std::atomic<bool> throttled_{false};
   size_t idle_ = 0;
