@@ -54,10 +54,22 @@ class Descriptors {
   // that is not `dev`/`ino` (replaced since it was read) fails as ENOENT.
   Fd OpenAlong(const std::vector<const std::string*>& names, dev_t dev, ino_t ino, int& error);
 
-  // Each listing thread says when it lists, so that a wait for room knows
-  // who may still give a descriptor back.
+  // Each listing thread says when it may list and when it waits for work
+  // or for another thread, so that a wait for room knows who may still
+  // give a descriptor back. Not once a directory: the count is shared by
+  // every thread.
   void Enter() { listing_.fetch_add(1); }
   void Leave();
+  class Listing {
+   public:
+    explicit Listing(Descriptors& d) : d_(d) { d_.Enter(); }
+    ~Listing() { d_.Leave(); }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+
+   private:
+    Descriptors& d_;
+  };
 
  private:
   // After EMFILE or ENFILE: stops keeping descriptors and waits until one is

@@ -150,7 +150,7 @@ int RunDir(std::string_view arguments, int out_fd) {
     page.Write(lines);
   }
 
-  auto start = std::make_shared<DirNode>();
+  NodeHold start(new DirNode);
   std::string start_path;
   Fd dir = OpenPath(root.Get(), target.parts, start_path);
   const uint64_t free_bytes = dir.IsOpen() ? FreeBytes(dir.Get()) : 0;
@@ -165,7 +165,7 @@ int RunDir(std::string_view arguments, int out_fd) {
   uint64_t printed = 0;
   const bool all = config.pattern.MatchesAll();
   config.threads = WalkThreads();
-  WalkTotals totals = Walk(config, start, config.threads, [&](DirNode& node, bool last) {
+  WalkTotals totals = Walk(config, std::move(start), config.threads, [&](DirNode& node, bool last) {
     if (!node.error.empty()) {
       out.Flush();
       WriteError(node.error);

@@ -45,9 +45,6 @@ uint64_t FoldedKey(const char* name) {
 
 }  // namespace
 
-DirNode::DirNode() = default;
-DirNode::~DirNode() = default;
-
 void DirNode::ChildOpened(Descriptors& descriptors) {
   if (!kept || unopened.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   fd.Reset();
@@ -62,10 +59,11 @@ void DirNode::CloseIfDone(Descriptors& descriptors) {
     fd.Reset();
 }
 
-Lister::Lister(const ListingConfig& config, Descriptors& descriptors)
+Lister::Lister(const ListingConfig& config, Descriptors& descriptors, NodePool& pool)
     : config_(config),
       all_shown_(config.pattern.MatchesAll() && config.options.attributes.AdmitsAll()),
       descriptors_(descriptors),
+      pool_(pool),
       dents_(kDentsBuffer),
       streams_(all_shown_ && config.options.order.empty()),
       by_extension_(std::any_of(config.options.order.begin(), config.options.order.end(),
@@ -111,11 +109,6 @@ void Lister::List(DirNode& node) {
     }
   }
   node.maker = this;
-  descriptors_.Enter();
-  struct Leaving {
-    Descriptors& d;
-    ~Leaving() { d.Leave(); }
-  } leaving{descriptors_};
   if (node.parent) {
     // Made in place, in room taken once: one allocation a directory.
     const std::string& up = node.parent->path;
@@ -191,7 +184,7 @@ Fd Lister::Open(DirNode& node, int& error) {
   if (node.parent->fd.IsOpen())
     return descriptors_.OpenAt(node.parent->fd.Get(), node.name.c_str(), error);
   std::vector<const std::string*> names;
-  for (const DirNode* at = &node; at->parent; at = at->parent.get()) names.push_back(&at->name);
+  for (const DirNode* at = &node; at->parent; at = at->parent) names.push_back(&at->name);
   std::reverse(names.begin(), names.end());
   return descriptors_.OpenAlong(names, node.dev, node.ino, error);
 }
@@ -269,18 +262,18 @@ void Lister::AddChildren(DirNode& node) {
     const Entry& e = entries_[i];
     if (!S_ISDIR(e.mode)) continue;
     const DirId id = dir_ids_[e.size];
-    AddChild(node, config_, NameOf(e), id.dev, id.ino, e.mtime);
+    AddChild(pool_, node, config_, NameOf(e), id.dev, id.ino, e.mtime);
   }
 }
 
-void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_t dev, ino_t ino,
-              int64_t mtime) {
+void AddChild(NodePool& pool, DirNode& node, const ListingConfig& config, const char* name, dev_t dev,
+              ino_t ino, int64_t mtime) {
   if (dev != config.device) return;  // mount points stay closed
   if (name[0] == '.' && !config.options.attributes.EntersHidden()) return;
-  for (const DirNode* up = &node; up; up = up->parent.get())
+  for (const DirNode* up = &node; up; up = up->parent)
     if (up->dev == dev && up->ino == ino) return;  // a bind mount of an ancestor
-  auto child = std::make_shared<DirNode>();
-  child->parent = node.shared_from_this();
+  NodeHold child = pool.Make();
+  child->parent = &node;
   child->name = name;
   // The parent's key and the child's index in as few bytes as it needs,
   // each length marked by its first byte, so that keys still compare as the

@@ -39,10 +39,22 @@ struct ListingConfig {
 
 class WideListing;
 class Lister;
+class NodePool;
+struct DirNode;
 
-struct DirNode : std::enable_shared_from_this<DirNode> {
-  // Known before the directory is read.
-  std::shared_ptr<DirNode> parent;
+// A directory the walk is done with goes back to the pool it came from
+// (with what it still holds below it), or is deleted when it has none.
+struct NodeReturn {
+  void operator()(DirNode* node) const;
+};
+using NodeHold = std::unique_ptr<DirNode, NodeReturn>;
+
+// Each directory is held by its parent's list of children until the writer
+// takes it, and lives until the writer is done with it and all below it.
+struct DirNode {
+  // Known before the directory is read. The parent outlives the listing of
+  // each of its subdirectories.
+  DirNode* parent = nullptr;
   std::string name;  // as on disk, within the parent
   std::string key;   // position in the listing: compares in output order
   dev_t dev = 0;
@@ -84,12 +96,39 @@ struct DirNode : std::enable_shared_from_this<DirNode> {
   };
   std::vector<Linked> links;
   bool summary_pending = false;
-  std::vector<std::shared_ptr<DirNode>> children;  // to be listed after it, in order
+  std::vector<NodeHold> children;  // to be listed after it, in order
   // A wide directory read but not yet stat'ed: the writer makes its block
   // piece by piece (its descriptor stays open until then).
   std::unique_ptr<WideListing> wide;
+  NodePool* pool = nullptr;       // the one it goes back to; none for the start
+  DirNode* next_free = nullptr;   // while it waits in a pool
   DirNode();
   ~DirNode();
+  // As new, keeping the room its texts and lists took (each field above
+  // is set again here).
+  void Reuse();
+};
+
+// The directories one listing thread notes. The writer is done with them
+// on its own thread; they come back here to be noted again, so that their
+// memory (the node, its path, its list of children) is allocated and freed
+// by the thread that fills it, never across threads. It outlives every
+// node it made.
+class NodePool {
+ public:
+  NodePool() = default;
+  NodePool(const NodePool&) = delete;
+  NodePool& operator=(const NodePool&) = delete;
+  ~NodePool();
+  // On the owning thread only.
+  NodeHold Make();
+  // On any thread.
+  void Give(DirNode* node);
+
+ private:
+  static void Free(DirNode* list);
+  DirNode* kept_ = nullptr;  // the owner's, ready to be used again
+  std::atomic<DirNode*> given_{nullptr};
 };
 
 // Names in listing order: as DIR /O:N in the DOS-order locales, else by the
@@ -98,8 +137,8 @@ int CompareNames(const char* a, const char* b, bool dos_order);
 
 // Notes a subdirectory to be listed after the node, unless the walk must
 // not enter it (another file system, hidden, a loop).
-void AddChild(DirNode& node, const ListingConfig& config, const char* name, dev_t dev, ino_t ino,
-              int64_t mtime);
+void AddChild(NodePool& pool, DirNode& node, const ListingConfig& config, const char* name, dev_t dev,
+              ino_t ino, int64_t mtime);
 
 // Inodes of files with several names already counted, by the writer in the
 // listing's order (the listing stays on one file system).
@@ -142,7 +181,8 @@ class WideListing {
   // After the read: names sorted, exact aliases taken.
   void Prepare();
   // On the writer's thread; the node's subdirectories are noted meanwhile.
-  bool Stream(DirNode& node, LinkSet& counted, const Emit& emit);
+  // Its subdirectories come from `pool`, the writer's.
+  bool Stream(DirNode& node, LinkSet& counted, NodePool& pool, const Emit& emit);
 
  private:
   struct Stat;
@@ -157,7 +197,8 @@ class WideListing {
 // Reads, stats, sorts and formats whole directories; one per thread.
 class Lister {
  public:
-  Lister(const ListingConfig& config, Descriptors& descriptors);
+  // Subdirectories it notes come from `pool`, which outlives it.
+  Lister(const ListingConfig& config, Descriptors& descriptors, NodePool& pool);
   ~Lister();
   void List(DirNode& node);
   // A block the writer is done with, kept for this lister's next ones: the
@@ -236,6 +277,7 @@ class Lister {
   const ListingConfig& config_;
   const bool all_shown_;  // every entry is shown: no attribute or name to check
   Descriptors& descriptors_;
+  NodePool& pool_;
   ShortNames short_names_;
   std::vector<char> dents_;
   std::vector<Entry> entries_;

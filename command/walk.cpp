@@ -1,30 +1,24 @@
 #include "command/walk.h"
 
-#include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <new>
-#include <queue>
 #include <thread>
 #include <vector>
 
 #include "command/threads.h"
+#include "command/walk_queue.h"
 
 namespace glimmon::command {
 namespace {
 
 enum : uint8_t { kQueued, kClaimed, kDone };
-
-using NodePtr = std::shared_ptr<DirNode>;
-
-struct Later {
-  bool operator()(const NodePtr& a, const NodePtr& b) const { return a->key > b->key; }
-};
 
 // Finished blocks that may wait for the writer. Small directories finish
 // in microseconds, so the count is generous and the bytes do the bounding.
@@ -34,32 +28,11 @@ struct Later {
 constexpr size_t kMaxAhead = 1024;
 constexpr size_t kMaxAheadBytes = 1 << 20;
 
-// The queue's lock, held for a step of the heap at a time: a thread that
-// finds it taken spins a little before it sleeps in the kernel.
-class QueueLock {
- public:
-  QueueLock() {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
-    pthread_mutex_init(&mutex_, &attr);
-    pthread_mutexattr_destroy(&attr);
-  }
-  ~QueueLock() { pthread_mutex_destroy(&mutex_); }
-  QueueLock(const QueueLock&) = delete;
-  QueueLock& operator=(const QueueLock&) = delete;
-  void lock() { pthread_mutex_lock(&mutex_); }
-  void unlock() { pthread_mutex_unlock(&mutex_); }
-  bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
-
- private:
-  pthread_mutex_t mutex_;
-};
-
 class Scheduler {
  public:
-  Scheduler(const ListingConfig& config, Descriptors& descriptors, unsigned workers)
-      : config_(config), descriptors_(descriptors) {
+  // Worker i notes subdirectories from pools[i + 1].
+  Scheduler(const ListingConfig& config, Descriptors& descriptors, NodePool* pools, unsigned workers)
+      : config_(config), descriptors_(descriptors), pools_(pools) {
     StartThreads(threads_, workers, [this] { Work(); });
   }
   ~Scheduler() {
@@ -71,17 +44,18 @@ class Scheduler {
     for (auto& t : threads_) t.join();
   }
 
-  void Add(const NodePtr& node) {
+  void Add(DirNode* node) {
     std::lock_guard<QueueLock> lock(mutex_);
-    heap_.push(node);
+    queue_.Push(node);
   }
 
   // The node listed: by the writer itself when no worker has taken it yet.
   // Usually a worker has long finished it, and no lock is needed.
-  void Acquire(const NodePtr& node, Lister& own) {
+  void Acquire(DirNode* node, Lister& own) {
     if (node->walk_state.load(std::memory_order_acquire) == kDone) return;
     std::unique_lock<QueueLock> lock(mutex_);
     if (node->walk_state.load(std::memory_order_relaxed) == kQueued) {
+      queue_.Remove(node);
       node->walk_state.store(kClaimed, std::memory_order_relaxed);
       lock.unlock();
       own.List(*node);
@@ -98,20 +72,22 @@ class Scheduler {
         ListNext(lock, own, false);  // one at a time: its own node may be done soon
         continue;
       }
-      waiting_for_ = node.get();
+      waiting_for_ = node;
+      descriptors_.Leave();
       done_cv_.wait(lock, [&] { return node->walk_state.load(std::memory_order_acquire) == kDone; });
+      descriptors_.Enter();
       waiting_for_ = nullptr;
     }
   }
 
   // A wide node streamed by the writer: its subdirectories are known now.
-  void Adopt(const NodePtr& node) {
+  void Adopt(DirNode* node) {
     node->CloseIfDone(descriptors_);
     if (threads_.empty() || node->children.empty()) return;
     size_t wake;
     {
       std::lock_guard<QueueLock> lock(mutex_);
-      for (const NodePtr& child : node->children) heap_.push(child);
+      for (const NodeHold& child : node->children) queue_.Push(child.get());
       wake = WindowOpen() ? std::min(node->children.size(), idle_) : 0;
     }
     Wake(wake);
@@ -141,7 +117,7 @@ class Scheduler {
 
   // Under the lock.
   bool MayStart() {
-    if (heap_.empty()) return false;
+    if (queue_.Empty()) return false;
     if (WindowOpen()) return true;
     // Tell the writer before looking again, so that it cannot miss us.
     throttled_.store(true);
@@ -149,12 +125,15 @@ class Scheduler {
   }
 
   void Work() {
-    Lister lister(config_, descriptors_);
+    Lister lister(config_, descriptors_, pools_[1 + started_.fetch_add(1)]);
+    Descriptors::Listing listing(descriptors_);
     std::unique_lock<QueueLock> lock(mutex_);
     for (;;) {
       if (!stop_ && !MayStart()) {
         ++idle_;
+        descriptors_.Leave();
         work_cv_.wait(lock, [&] { return stop_ || MayStart(); });
+        descriptors_.Enter();
         --idle_;
       }
       if (stop_) return;
@@ -166,12 +145,11 @@ class Scheduler {
   // node, and then, when `down`, its first subdirectory while the window is
   // open, as that comes next in the listing (one trip through the queue less).
   void ListNext(std::unique_lock<QueueLock>& lock, Lister& lister, bool down) {
-    NodePtr node = heap_.top();
-    heap_.pop();
+    DirNode* node = queue_.Pop();
     if (node->walk_state.load(std::memory_order_relaxed) != kQueued) return;  // the writer took it
     Claim(*node);
     // Pass the wake-up on while there is more to do.
-    bool more = idle_ > 0 && !heap_.empty() && WindowOpen();
+    bool more = idle_ > 0 && !queue_.Empty() && WindowOpen();
     lock.unlock();
     if (more) work_cv_.notify_one();
     for (;;) {
@@ -186,7 +164,7 @@ class Scheduler {
       node->ahead = node->block.size();
       ahead_bytes_.fetch_add(node->ahead);
       lock.lock();
-      NodePtr next;
+      DirNode* next = nullptr;
       size_t wake = Finish(node, down ? &next : nullptr);
       if (!next) {
         if (wake) {
@@ -198,7 +176,7 @@ class Scheduler {
       }
       lock.unlock();
       Wake(wake);
-      node = std::move(next);
+      node = next;
     }
   }
 
@@ -212,20 +190,20 @@ class Scheduler {
   // Under the lock: the node is done and its subdirectories wait their turn,
   // but for the first, claimed for `keep` when that is given and the window
   // is open. Returns how many idle workers to wake.
-  size_t Finish(const NodePtr& node, NodePtr* keep = nullptr) {
+  size_t Finish(DirNode* node, DirNode** keep = nullptr) {
     // Without workers the writer lists every node itself, in its own order;
     // queueing them would only keep every directory of the drive alive.
     size_t queued = 0;
     if (!threads_.empty()) {
       auto child = node->children.begin();
       if (keep && child != node->children.end() && WindowOpen()) {
-        *keep = *child++;
+        *keep = (child++)->get();
         Claim(**keep);
       }
-      for (; child != node->children.end(); ++child, ++queued) heap_.push(*child);
+      for (; child != node->children.end(); ++child, ++queued) queue_.Push(child->get());
     }
     node->walk_state.store(kDone, std::memory_order_release);
-    if (waiting_for_ == node.get()) done_cv_.notify_one();
+    if (waiting_for_ == node) done_cv_.notify_one();
     return WindowOpen() ? std::min(queued, idle_) : 0;
   }
 
@@ -235,9 +213,11 @@ class Scheduler {
 
   const ListingConfig& config_;
   Descriptors& descriptors_;
+  NodePool* const pools_;
+  std::atomic<unsigned> started_{0};
   QueueLock mutex_;
   std::condition_variable_any work_cv_, done_cv_;
-  std::priority_queue<NodePtr, std::vector<NodePtr>, Later> heap_;
+  DirQueue queue_;  // under the lock
   std::atomic<size_t> ahead_{0}, ahead_bytes_{0};
   std::atomic<bool> throttled_{false};
   size_t idle_ = 0;
@@ -260,38 +240,26 @@ unsigned WalkThreads() {
   return cores;
 }
 
-WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, const Emit& emit) {
+WalkTotals Walk(const ListingConfig& config, NodeHold start, unsigned threads, const Emit& emit) {
   WalkTotals totals;
   // One thread means the writer lists everything itself.
   Descriptors descriptors(start->fd.Get(), threads > 1 && config.options.recurse ? threads : 0);
   if ((totals.stop_error = descriptors.Exhausted())) return totals;
-  Lister own(config, descriptors);
+  // Declared before every holder of a node, so that they outlive them all.
+  std::unique_ptr<NodePool[]> pools(new NodePool[descriptors.Workers() + 1]);
+  Lister own(config, descriptors, pools[0]);
   struct Frame {
-    NodePtr node;
+    NodeHold node;
     size_t next;
   };
-  std::vector<Frame> stack;
-  // A child holds its parent, so a walk that stops early would leave the
-  // nodes it never reached in cycles, never freed. They are broken once the
+  // What a walk that stops early never reached is freed with it, once the
   // scheduler, declared after, has stopped its workers.
-  struct Unlinker {
-    std::vector<Frame>& stack;
-    ~Unlinker() {
-      std::vector<NodePtr> nodes;
-      for (Frame& frame : stack) nodes.push_back(std::move(frame.node));
-      while (!nodes.empty()) {
-        NodePtr node = std::move(nodes.back());
-        nodes.pop_back();
-        for (NodePtr& child : node->children)
-          if (child) nodes.push_back(std::move(child));
-        node->children.clear();
-      }
-    }
-  } unlinker{stack};
-  Scheduler scheduler(config, descriptors, descriptors.Workers());
+  std::vector<Frame> stack;
+  Descriptors::Listing listing(descriptors);  // the writer lists too
+  Scheduler scheduler(config, descriptors, pools.get(), descriptors.Workers());
   LinkSet counted;
-  auto visit = [&](NodePtr node) {
-    scheduler.Acquire(node, own);
+  auto visit = [&](NodeHold node) {
+    scheduler.Acquire(node.get(), own);
     if (node->stop_error) {
       // Every directory after it would likely fail alike: one line says why.
       totals.stop_error = node->stop_error;
@@ -302,9 +270,9 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
     bool go_on = true;
     if (!node->vanished) {
       if (node->wide) {
-        go_on = node->wide->Stream(*node, counted, emit);
+        go_on = node->wide->Stream(*node, counted, pools[0], emit);
         node->wide.reset();
-        scheduler.Adopt(node);
+        scheduler.Adopt(node.get());
       } else {
         SettleLinks(*node, counted);
         go_on = emit(*node, true);
@@ -319,7 +287,7 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
     return go_on;
   };
   start->key.clear();
-  scheduler.Add(start);
+  scheduler.Add(start.get());
   bool go_on = visit(std::move(start));
   while (go_on && !stack.empty()) {
     Frame& top = stack.back();
@@ -328,7 +296,7 @@ WalkTotals Walk(const ListingConfig& config, NodePtr start, unsigned threads, co
       continue;
     }
     // Taken out of the parent, so that a finished subtree is freed at once.
-    NodePtr child = std::move(top.node->children[top.next++]);
+    NodeHold child = std::move(top.node->children[top.next++]);
     go_on = visit(std::move(child));
   }
   return totals;

@@ -24,7 +24,7 @@ struct WalkTotals {
 // passed over), on the calling thread: once with its block, or for a wide
 // directory once per piece. `emit` returns false to stop the walk; so does
 // a directory that no descriptor or no memory can be had for.
-WalkTotals Walk(const ListingConfig& config, std::shared_ptr<DirNode> start, unsigned threads,
+WalkTotals Walk(const ListingConfig& config, NodeHold start, unsigned threads,
                 const Emit& emit);
 
 // Threads to use: the processors this process may run on, lowered by

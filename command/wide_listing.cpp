@@ -77,7 +77,7 @@ void WideListing::StatBlock(int fd, Block& block) {
   }
 }
 
-bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
+bool WideListing::Stream(DirNode& node, LinkSet& counted, NodePool& pool, const Emit& emit) {
   const int fd = node.fd.Get();
   const size_t count = names_.Count();
   const size_t blocks = (count + kBlock - 1) / kBlock;
@@ -209,7 +209,7 @@ bool WideListing::Stream(DirNode& node, LinkSet& counted, const Emit& emit) {
       const bool dir = S_ISDIR(st->mode);
       ++node.shown;
       if (dir) {
-        if (config_.options.recurse) AddChild(node, config_, name, st->dev, st->ino, st->mtime);
+        if (config_.options.recurse) AddChild(pool, node, config_, name, st->dev, st->ino, st->mtime);
       } else {
         ++node.files;
         if (!st->linked || counted.insert(st->ino).second) node.bytes += st->size;

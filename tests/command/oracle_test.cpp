@@ -58,12 +58,19 @@ void BuildRandomTree(const std::string& root, unsigned seed) {
   }
 }
 
+// On one thread as on several: one thread uses again, directory after
+// directory, what the walk noted of those it is done with.
 TEST(CommandOracle, EveryDirectoryAgreesWithDuAndFind) {
   TempDir t;
   BuildRandomTree(t.path(), 4);
-  Outcome run = RunLine("DIR X:\\*.* /-p /-w /a /-o /s /-b /-l", t.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  Parsed listing = ParseListing(run.out);
+  std::vector<Parsed> listings;
+  for (const char* threads : {"8", "2", "1"}) {
+    Outcome run = RunLine("DIR X:\\*.* /-p /-w /a /-o /s /-b /-l", t.path(),
+                          WithEnv("GLIMMON_COMMAND_THREADS", threads));
+    ASSERT_EQ(run.status, 0) << threads << run.err;
+    listings.push_back(ParseListing(run.out));
+  }
+  const Parsed& listing = listings.front();
 
   // du -S counts a directory's own size too; that is taken off again.
   std::map<std::string, uint64_t> bytes, files;
@@ -120,18 +127,22 @@ TEST(CommandOracle, EveryDirectoryAgreesWithDuAndFind) {
     std::sort(names.begin(), names.end(), dos_less);
     for (size_t i = 1; i < names.size(); ++i) bytes[names[i].path] -= names[i].size;
   }
-  uint64_t all_bytes = 0;
-  for (const ParsedDir& d : listing.dirs) {
-    std::string path = path_of(d);
-    ASSERT_TRUE(bytes.count(path)) << d.header;
-    EXPECT_EQ(d.bytes, std::to_string(bytes[path])) << d.header;
-    EXPECT_EQ(d.files, files[path]) << d.header;
-    EXPECT_EQ(d.summary_files, files[path]) << d.header;
-    all_bytes += bytes[path];
+  for (const Parsed& run : listings) {
+    SCOPED_TRACE(&run - listings.data());
+    ASSERT_EQ(run.dirs.size(), bytes.size());
+    uint64_t all_bytes = 0;
+    for (const ParsedDir& d : run.dirs) {
+      std::string path = path_of(d);
+      ASSERT_TRUE(bytes.count(path)) << d.header;
+      EXPECT_EQ(d.bytes, std::to_string(bytes[path])) << d.header;
+      EXPECT_EQ(d.files, files[path]) << d.header;
+      EXPECT_EQ(d.summary_files, files[path]) << d.header;
+      all_bytes += bytes[path];
+    }
+    EXPECT_EQ(run.total_files, all_files);
+    EXPECT_EQ(run.total_bytes, std::to_string(all_bytes));
+    EXPECT_TRUE(run.has_free_line);
   }
-  EXPECT_EQ(listing.total_files, all_files);
-  EXPECT_EQ(listing.total_bytes, std::to_string(all_bytes));
-  EXPECT_TRUE(listing.has_free_line);
 }
 
 TEST(CommandOracle, EveryLineKeepsItsColumns) {
