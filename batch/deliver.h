@@ -1,7 +1,8 @@
 // The finished report, taken from the private folder to where it was asked
-// for: GLIMMON.TXT in the current folder (by the same writer, and so the
-// same rules, as the interactive run), a file or device named by -o, or
-// standard output; in UTF-8 with LF line ends when asked.
+// for: a file (by the same writer, and so the same rules, as the
+// interactive run's GLIMMON.TXT) or device named by -o, standard output,
+// or GLIMMON.TXT in UTF-8; in UTF-8 with LF line ends when asked. GLIMMON.TXT
+// as it stands needs no copy: the report writer writes it in place.
 #pragma once
 #include <string>
 #include <string_view>

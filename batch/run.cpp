@@ -37,11 +37,19 @@ std::string RootName(const Request& request) {
   return root;
 }
 
+// GLIMMON.TXT as it stands is written where it goes, by the writer that
+// writes it there in the interactive run: a copy of it from the private
+// folder would only cost time at the end.
+bool WrittenInPlace(const Request& request) {
+  return request.mode == Request::Mode::kReport && request.output.empty() && !request.utf8;
+}
+
 // The stages of the interactive run, from the listing to the report, in
-// the private folder. False when there is nothing to hand on: the listing
-// failed or was not whole, the table could not be made, or the report could
-// not be written there (the failure is on standard error each time).
-bool RunStages(Session& session, const Request& request) {
+// the private folder (the report in place when it is written there). False
+// when there is nothing to hand on: the listing failed or was not whole,
+// the table could not be made, or the report could not be written (the
+// failure is on standard error each time).
+bool RunStages(Session& session, const Request& request, ScratchFolder& scratch) {
   Glimmon& g = session.g();
   g.BranchTable.Create(1, 1);
   g.DriveSpec = kDrive;
@@ -53,7 +61,12 @@ bool RunStages(Session& session, const Request& request) {
   if (g.DirectoryCount == 0) return false;  // the table could not be made
   if (request.mode != Request::Mode::kReport) return true;
   int before = session.Failures();
-  session.InFolder(CurrentFolderText());  // the private folder
+  std::string error;
+  if (WrittenInPlace(request) && !scratch.Leave(error)) {
+    session.Failed(error);
+    return false;
+  }
+  session.InFolder(CurrentFolderText());
   WriteReport(g);
   return session.Failures() == before;
 }
@@ -67,6 +80,7 @@ void HandOn(Session& session, const Request& request, const ScratchFolder& scrat
     if (int e = WriteAll(1, lines)) session.Failed(std::string("cannot write standard output: ") + ReasonText(e));
     return;
   }
+  if (WrittenInPlace(request)) return;
   Deliver(session, request, scratch.PathOf(kReportFile));
 }
 
@@ -92,7 +106,7 @@ int Run(Stderr& err, const Request& request) {
     return kIncomplete;
   }
   Session session(err, what, RootName(request));
-  bool complete = RunStages(session, request);
+  bool complete = RunStages(session, request, scratch);
   err.ClearProgress();  // standard output may be the same terminal
   if (!scratch.Leave(error)) {
     session.Failed(error);

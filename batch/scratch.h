@@ -2,7 +2,8 @@
 // folder while a run without a terminal lists and writes. The work file and
 // the report are made there, where no other user, and no other run started
 // by the same script, can meet or plant them; the result is then delivered
-// from it. The folder the run was started in stays open to go back to.
+// from it (GLIMMON.TXT as it stands is written in place, by the writer's
+// own rules, once the run has gone back). The folder the run was started in stays open to go back to.
 #pragma once
 #include <string>
 
