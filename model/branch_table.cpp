@@ -45,7 +45,7 @@ void SetCounts(Glimmon& g, int64_t row, std::string_view bytes, int64_t files) {
   // One row after another: the field's room is kept from row to row.
   thread_local std::string field;
   BuildSizeField(field, bytes, files);
-  g.BranchTable.Set(static_cast<double>(row), row == 0 ? kTotals : kSize, field);
+  g.BranchTable.SetAt(row, row == 0 ? kTotals : kSize, field);
 }
 
 RowCounts Counts(const Glimmon& g, int64_t row) {
@@ -55,7 +55,7 @@ RowCounts Counts(const Glimmon& g, int64_t row) {
 
 RowCountsView CountsView(const Glimmon& g, int64_t row) {
   RowCountsView counts;
-  SplitSizeField(g.BranchTable.View(static_cast<double>(row), row == 0 ? kTotals : kSize), counts.bytes, counts.files);
+  SplitSizeField(g.BranchTable.ViewAt(row, row == 0 ? kTotals : kSize), counts.bytes, counts.files);
   return counts;
 }
 

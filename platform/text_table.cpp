@@ -86,11 +86,6 @@ bool TextTable::RoundedIndex(double row, double column, Span*& cell) const {
   });
 }
 
-char* TextTable::Place(const Span& span) const {
-  if (span.length & kLong) return const_cast<char*>(long_[span.offset].data());
-  return blocks_[span.offset / kBlock].get() + span.offset % kBlock;
-}
-
 std::string TextTable::Get(double row, double column) const { return std::string(View(row, column)); }
 
 std::string_view TextTable::View(double row, double column) const {
@@ -107,16 +102,15 @@ std::span<char> TextTable::Chars(double row, double column) {
 
 void TextTable::Set(double row, double column, std::string_view text) {
   Span* cell;
-  if (!Index(row, column, cell)) return;
-  if ((cell->length & ~kLong) == text.size()) {
-    if (!text.empty()) std::memcpy(Place(*cell), text.data(), text.size());
-    return;
-  }
+  if (Index(row, column, cell)) Store(*cell, text);
+}
+
+void TextTable::StoreNew(Span& cell, std::string_view text) {
   Step([&] {
     if (text.size() > kBlock) {
       if (long_.size() >= UINT32_MAX || text.size() >= kLong) Raise(kOutOfStringSpace, "table texts");
       long_.emplace_back(text);
-      *cell = {static_cast<uint32_t>(long_.size() - 1), static_cast<uint32_t>(text.size()) | kLong};
+      cell = {static_cast<uint32_t>(long_.size() - 1), static_cast<uint32_t>(text.size()) | kLong};
       return;
     }
     if (used_ + text.size() > kBlock) {
@@ -132,7 +126,7 @@ void TextTable::Set(double row, double column, std::string_view text) {
     size_t offset = (blocks_.size() - 1) * kBlock + used_;
     std::memcpy(blocks_.back().get() + used_, text.data(), text.size());
     used_ += text.size();
-    *cell = {static_cast<uint32_t>(offset), static_cast<uint32_t>(text.size())};
+    cell = {static_cast<uint32_t>(offset), static_cast<uint32_t>(text.size())};
   });
 }
 

@@ -4,6 +4,7 @@
 // (a read then gives the empty text).
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,23 @@ class TextTable {
   // The characters of a cell, to change in place (its length stays); empty
   // for an empty cell or one outside the bounds (which raises as Get does).
   std::span<char> Chars(double row, double column);
+  // The same three for a whole index, as a pass over every row gives: no
+  // rounding to do. An index outside the bounds fares as above.
+  std::string_view ViewAt(int64_t row, int column) const {
+    const Span* cell = CellAt(row, column);
+    if (!cell) return View(static_cast<double>(row), column);
+    return cell->length ? std::string_view(Place(*cell), cell->length & ~kLong) : std::string_view();
+  }
+  void SetAt(int64_t row, int column, std::string_view text) {
+    Span* cell = CellAt(row, column);
+    if (!cell) return Set(static_cast<double>(row), column, text);
+    Store(*cell, text);
+  }
+  std::span<char> CharsAt(int64_t row, int column) {
+    const Span* cell = CellAt(row, column);
+    if (!cell) return Chars(static_cast<double>(row), column);
+    return cell->length ? std::span<char>(Place(*cell), cell->length & ~kLong) : std::span<char>();
+  }
   int LastRow() const { return rows_ - 1; }
   int LastColumn() const { return columns_ - 1; }
 
@@ -48,8 +66,22 @@ class TextTable {
 
   bool Index(double row, double column, Span*& cell) const;
   bool RoundedIndex(double row, double column, Span*& cell) const;
+  Span* CellAt(int64_t row, int column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return nullptr;
+    const size_t at = static_cast<size_t>(row);
+    return &chunks_[at / kChunkRows][(at % kChunkRows) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+  }
   bool Resized(long last_row);
-  char* Place(const Span& span) const;
+  char* Place(const Span& span) const {
+    if (span.length & kLong) return const_cast<char*>(long_[span.offset].data());
+    return blocks_[span.offset / kBlock].get() + span.offset % kBlock;
+  }
+  // A cell's new text: in place when the length stays, else in the arena.
+  void Store(Span& cell, std::string_view text) {
+    if ((cell.length & ~kLong) != text.size()) return StoreNew(cell, text);
+    if (!text.empty()) std::memcpy(Place(cell), text.data(), text.size());
+  }
+  void StoreNew(Span& cell, std::string_view text);
 
   int rows_ = 0, columns_ = 0;
   std::vector<std::unique_ptr<Span[]>> chunks_;  // kChunkRows rows each

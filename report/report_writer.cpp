@@ -137,12 +137,12 @@ void WriteReport(Glimmon& g) {
   // form, also goes back into the table.
   for (int64_t r : branch::DirectoryRows(g)) {
     line.assign(static_cast<size_t>(std::max<int64_t>(LeftMargin, 0)), ' ');
-    std::string_view tree = table.View(r, branch::kTreeLine);
+    std::string_view tree = table.ViewAt(r, branch::kTreeLine);
     line += tree;
     line.append(static_cast<size_t>(std::max<int64_t>(g.TreeWidth - static_cast<int64_t>(tree.size()) + 2, 0)), ' ');
     const size_t field_at = line.size();
     widths.AppendField(line, ReadCounts(g, r));
-    table.Set(r, branch::kSize, std::string_view(line).substr(field_at));
+    table.SetAt(r, branch::kSize, std::string_view(line).substr(field_at));
     write(line);
   }
   if (g.DirectoryCount > 1) {

@@ -19,10 +19,10 @@ ListingBuilder::ListingBuilder(Glimmon& g) : g_(g) {
 void ListingBuilder::OpenRow(std::string_view header) {
   directory_files_ = 0;
   depth_ = dirlisting::Backslashes(header);
-  if (depth_ >= 1) g_.BranchTable.Set(row_, branch::kName, dirlisting::BranchName(header));
+  if (depth_ >= 1) g_.BranchTable.SetAt(row_, branch::kName, dirlisting::BranchName(header));
   if (row_ == 1) {  // the root: depth 0, named after the drive
     depth_ = 0;
-    g_.BranchTable.Set(row_, branch::kName, g_.DriveSpec + "\\");
+    g_.BranchTable.SetAt(row_, branch::kName, g_.DriveSpec + "\\");
   }
   branch::SetDepth(g_, row_, depth_);
 }

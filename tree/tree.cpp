@@ -46,10 +46,10 @@ void LayOut(Glimmon& g, Lines& lines) {
   lines.start.assign(rows + 1, nullptr);
   for (size_t r = 1; r <= rows; ++r) {
     line.assign(static_cast<size_t>(lines.depth[r]) * kSlot, kFiller);
-    line += g.BranchTable.View(r, branch::kName);
-    g.BranchTable.Set(r, branch::kTreeLine, line);
+    line += g.BranchTable.ViewAt(static_cast<int64_t>(r), branch::kName);
+    g.BranchTable.SetAt(static_cast<int64_t>(r), branch::kTreeLine, line);
     g.TreeWidth = std::max(g.TreeWidth, static_cast<int64_t>(line.size()));
-    std::span<char> stored = g.BranchTable.Chars(r, branch::kTreeLine);
+    std::span<char> stored = g.BranchTable.CharsAt(static_cast<int64_t>(r), branch::kTreeLine);
     lines.start[r] = stored.data();
     // A line the table could not take is left undrawn rather than drawn short.
     if (stored.size() < static_cast<size_t>(lines.depth[r]) * kSlot) lines.depth[r] = 0;

@@ -24,6 +24,17 @@ TEST(TextTable, HoldsTextsWithinItsBoundsAndRefusesTheRest) {
     EXPECT_EQ(t.Get(3, 1), "rounded");
     EXPECT_EQ(t.Get(0, 0), "");
     EXPECT_EQ(t.Get(4, 0), "");
+    // The whole-index forms see the same cells and refuse the same bounds.
+    t.SetAt(2, 3, "whole");
+    t.SetAt(2, 3, "whole, longer");
+    t.CharsAt(2, 3)[0] = 'W';
+    EXPECT_EQ(t.ViewAt(2, 3), "Whole, longer");
+    EXPECT_EQ(t.Get(2, 3), "Whole, longer");
+    EXPECT_EQ(t.ViewAt(3, 5), "corner");
+    t.SetAt(2, 6, "outside");             // refused
+    EXPECT_EQ(t.ViewAt(-1, 0), "");        // refused
+    EXPECT_TRUE(t.CharsAt(4, 0).empty());  // refused
+    EXPECT_TRUE(t.CharsAt(0, 0).empty());  // empty, not refused
     t.Create(1, 1);  // discards everything
     EXPECT_EQ(t.Get(1, 1), "");
     EXPECT_EQ(t.Get(3, 5), "");
@@ -31,7 +42,7 @@ TEST(TextTable, HoldsTextsWithinItsBoundsAndRefusesTheRest) {
   int reports = 0;
   for (int r = 1; r <= 25; ++r)
     if (p.Row(r).rfind("Error  9  in line", 0) == 0) ++reports;
-  EXPECT_EQ(reports, 4) << "two refused writes and two refused reads";
+  EXPECT_EQ(reports, 7) << "three refused writes and four refused reads";
 }
 
 }  // namespace
