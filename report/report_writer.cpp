@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -135,11 +136,16 @@ void WriteReport(Glimmon& g) {
   write("");
   // Each row's line is built in one buffer; its number field, in report
   // form, also goes back into the table.
+  const size_t margin = static_cast<size_t>(std::max<int64_t>(LeftMargin, 0));
   for (int64_t r : branch::DirectoryRows(g)) {
-    line.assign(static_cast<size_t>(std::max<int64_t>(LeftMargin, 0)), ' ');
     std::string_view tree = table.ViewAt(r, branch::kTreeLine);
-    line += tree;
-    line.append(static_cast<size_t>(std::max<int64_t>(g.TreeWidth - static_cast<int64_t>(tree.size()) + 2, 0)), ' ');
+    const size_t pad = static_cast<size_t>(std::max<int64_t>(g.TreeWidth - static_cast<int64_t>(tree.size()) + 2, 0));
+    // The blanks and the tree line in one go: the line is rebuilt for
+    // every row, and appends of blanks one by one cost more than the row.
+    line.resize(margin + tree.size() + pad);
+    std::memset(line.data(), ' ', margin);
+    std::memcpy(line.data() + margin, tree.data(), tree.size());
+    std::memset(line.data() + margin + tree.size(), ' ', pad);
     const size_t field_at = line.size();
     widths.AppendField(line, ReadCounts(g, r));
     table.SetAt(r, branch::kSize, std::string_view(line).substr(field_at));
