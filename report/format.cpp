@@ -17,24 +17,20 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 std::string FormatThousands(std::string digits) {
   StageScope scope(stage::kNumberFormatting);
   std::string grouped;
-  AppendGrouped(grouped, digits);
+  AppendGrouped(grouped, WithoutLeadingBlanks(digits));
   if (grouped.size() < kFieldWidth) grouped.insert(0, kFieldWidth - grouped.size(), ' ');
   return grouped;
 }
 
-size_t GroupedLength(std::string_view digits) {
-  const size_t n = WithoutLeadingBlanks(digits).size();
-  return n > 0 ? n + (n - 1) / 3 : 0;
-}
-
 void AppendGrouped(std::string& out, std::string_view digits) {
-  std::string_view d = WithoutLeadingBlanks(digits);
-  const size_t n = d.size();
+  const size_t n = digits.size(), at = out.size();
+  out.resize(at + GroupedLength(digits));
+  char* to = out.data() + at;
   // Left to right: a comma goes in front of every group of three counted
   // from the right end, never at either end.
   for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += d[i];
+    if (i > 0 && (n - i) % 3 == 0) *to++ = ',';
+    *to++ = digits[i];
   }
 }
 
