@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -60,6 +61,14 @@ const std::array<unsigned char, 128> kNumbered = [] {
   return t;
 }();
 
+// What AliasChar made of each code point from U+0080 to kWideEnd met so
+// far (0: none yet): a byte of the code page's upper half when the alias
+// keeps the letter as it is, else what stands for it ("_", or a letter
+// without its accent). Filled as names need it, since most listings meet
+// only a few of them; threads that race to fill a slot store the same.
+constexpr unsigned kWideEnd = 0x2600;
+std::atomic<unsigned char> g_wide[kWideEnd - 0x80];
+
 // The next character of `name` at `pos` as an alias character.
 unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
   unsigned char c = static_cast<unsigned char>(name[pos]);
@@ -69,7 +78,32 @@ unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
     exact = false;
     return '_';
   }
-  return AliasChar(NextCodePoint(name, pos), exact);
+  // Two or three bytes below U+2600, where nearly all of the code page's
+  // letters are, are decoded here and looked up; what else there is, an
+  // invalid sequence included, takes the long way.
+  const auto next = [&](size_t i) {
+    return pos + i < name.size() ? static_cast<unsigned char>(name[pos + i]) ^ 0x80u : 0x100u;
+  };
+  unsigned cp = 0;
+  size_t len = 0;
+  if (c >= 0xC2 && c <= 0xDF && next(1) < 0x40) {
+    cp = (c & 0x1Fu) << 6 | next(1);
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF && next(1) < 0x40 && next(2) < 0x40) {
+    cp = (c & 0x0Fu) << 12 | next(1) << 6 | next(2);
+    len = 3;
+  }
+  if (cp < 0x80 || cp >= kWideEnd || (len == 3 && cp < 0x800)) return AliasChar(NextCodePoint(name, pos), exact);
+  pos += len;
+  std::atomic<unsigned char>& slot = g_wide[cp - 0x80];
+  unsigned char a = slot.load(std::memory_order_relaxed);
+  if (!a) {
+    bool kept = true;  // as the slot tells from now on
+    a = AliasChar(static_cast<long>(cp), kept);
+    slot.store(a, std::memory_order_relaxed);
+  }
+  if (a < 0x80) exact = false;
+  return a;
 }
 
 }  // namespace
