@@ -84,26 +84,54 @@ dirlisting::EntryStamp StampOf(const LocalTime& t) {
 
 }  // namespace
 
-dirlisting::EntryStamp LocalStampOf(int64_t utc_seconds) {
-  // Counted from a day long before 1970, so that the divisions are of
-  // numbers without a sign.
-  constexpr int64_t kFrom = -kDayBias * kDay, kTo = static_cast<int64_t>(kCachedDays) * kDay + kFrom;
-  if (utc_seconds < kFrom || utc_seconds >= kTo) return Uncached(utc_seconds);
-  const auto since = static_cast<uint64_t>(utc_seconds - kFrom);
-  const uint64_t biased = since / kDay;
-  const uint64_t tag = ((biased >> kSlotBits) + 1) << kTagAt;
-  std::atomic<uint64_t>& slot = g_days[biased & (kSlots - 1)];
-  uint64_t v = slot.load(std::memory_order_relaxed);
-  if ((v & ~((uint64_t{1} << kTagAt) - 1)) != tag &&
-      !(v = FillDay(slot, static_cast<int64_t>(biased) - kDayBias, tag)))
-    return Uncached(utc_seconds);
-  uint64_t in_day = since - biased * kDay + (v >> kStartAt & ((uint64_t{1} << 17) - 1));
+namespace {
+
+// Counted from a day long before 1970, so that the divisions are of
+// numbers without a sign.
+constexpr int64_t kFrom = -kDayBias * kDay, kTo = static_cast<int64_t>(kCachedDays) * kDay + kFrom;
+
+struct Day {
+  uint64_t since;   // seconds since kFrom
+  uint64_t biased;  // days since kFrom
+  uint64_t tag;
+  std::atomic<uint64_t>* slot;
+};
+
+[[gnu::always_inline]] inline Day DayOf(int64_t utc_seconds) {
+  Day d;
+  d.since = static_cast<uint64_t>(utc_seconds - kFrom);
+  d.biased = d.since / kDay;
+  d.tag = ((d.biased >> kSlotBits) + 1) << kTagAt;
+  d.slot = &g_days[d.biased & (kSlots - 1)];
+  return d;
+}
+
+[[gnu::always_inline]] inline dirlisting::EntryStamp StampIn(const Day& d, uint64_t v) {
+  uint64_t in_day = d.since - d.biased * kDay + (v >> kStartAt & ((uint64_t{1} << 17) - 1));
   uint16_t date = static_cast<uint16_t>(v >> 16);
   if (in_day >= kDay) {
     in_day -= kDay;
     date = static_cast<uint16_t>(v);
   }
   return {date, static_cast<uint16_t>(in_day / 60)};
+}
+
+// A day not in the cache yet: its slot filled, then read. Apart, and
+// reached by a jump, so that the lookup saves no registers of its own.
+[[gnu::noinline]] dirlisting::EntryStamp FillAndStamp(int64_t utc_seconds) {
+  const Day d = DayOf(utc_seconds);
+  const uint64_t v = FillDay(*d.slot, static_cast<int64_t>(d.biased) - kDayBias, d.tag);
+  return v ? StampIn(d, v) : Uncached(utc_seconds);
+}
+
+}  // namespace
+
+dirlisting::EntryStamp LocalStampOf(int64_t utc_seconds) {
+  if (utc_seconds < kFrom || utc_seconds >= kTo) return Uncached(utc_seconds);
+  const Day d = DayOf(utc_seconds);
+  const uint64_t v = d.slot->load(std::memory_order_relaxed);
+  if ((v & ~((uint64_t{1} << kTagAt) - 1)) != d.tag) return FillAndStamp(utc_seconds);
+  return StampIn(d, v);
 }
 
 }  // namespace glimmon::command

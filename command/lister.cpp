@@ -202,7 +202,6 @@ void Lister::SortByName() {
   // The first eight folded bytes of each name, as a number that compares as
   // the bytes do, decide nearly every comparison: each name is folded once,
   // in one step, not once for every comparison it takes part in.
-  names_.append(8, '\0');  // so that eight bytes may be read from any name
   keyed_.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const char* name = NameOf(entries_[i]);
@@ -216,6 +215,10 @@ void Lister::SortByName() {
 }
 
 void Lister::Sort() {
+  // Room after the last name, so that a fixed number of bytes may be read at
+  // any name: eight by the name sort, sixteen by the aliases.
+  static_assert(ShortNames::kReadable >= 8);
+  names_.append(ShortNames::kReadable, '\0');
   SortByName();
   // Aliases follow name order whatever order the entries are shown in, so
   // that a file keeps its alias from one listing to the next.

@@ -33,6 +33,29 @@ constexpr size_t kParallelStat = 16384;  // entries from which the rest is stat'
 
 }  // namespace
 
+// Made where they are used: they run for every entry of a listing.
+[[gnu::always_inline]] inline Lister::Stat Lister::StatOf(const struct stat& st) {
+  return {st.st_mode, static_cast<uint32_t>(st.st_mtim.tv_nsec), static_cast<uint64_t>(st.st_size),
+          st.st_mtim.tv_sec, st.st_dev, st.st_ino, st.st_nlink > 1};
+}
+
+[[gnu::always_inline]] inline void Lister::Take(size_t index, const Stat& st) {
+  Entry& e = entries_[index];
+  e.mode = st.mode;
+  if (S_ISDIR(st.mode)) {
+    e.size = dir_ids_.size();
+    dir_ids_.push_back({st.dev, st.ino});
+  } else {
+    e.size = st.size;
+    if (st.linked) {
+      e.mode |= kLinked;
+      link_ids_.push_back({static_cast<uint32_t>(index), st.ino});
+    }
+  }
+  e.mtime = st.mtime;
+  e.mtime_ns = st.mtime_ns;
+}
+
 bool Lister::Read(DirNode& node, int& error) {
   const bool all = config_.pattern.MatchesAll();
   entries_.clear();
@@ -114,28 +137,6 @@ bool Lister::Read(DirNode& node, int& error) {
     }
   }
   return deferred == SIZE_MAX || StatInParallel(node.fd.Get(), deferred, error);
-}
-
-Lister::Stat Lister::StatOf(const struct stat& st) {
-  return {st.st_mode, static_cast<uint32_t>(st.st_mtim.tv_nsec), static_cast<uint64_t>(st.st_size),
-          st.st_mtim.tv_sec, st.st_dev, st.st_ino, st.st_nlink > 1};
-}
-
-void Lister::Take(size_t index, const Stat& st) {
-  Entry& e = entries_[index];
-  e.mode = st.mode;
-  if (S_ISDIR(st.mode)) {
-    e.size = dir_ids_.size();
-    dir_ids_.push_back({st.dev, st.ino});
-  } else {
-    e.size = st.size;
-    if (st.linked) {
-      e.mode |= kLinked;
-      link_ids_.push_back({static_cast<uint32_t>(index), st.ino});
-    }
-  }
-  e.mtime = st.mtime;
-  e.mtime_ns = st.mtime_ns;
 }
 
 bool Lister::StatInParallel(int fd, size_t from, int& error) {

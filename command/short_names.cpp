@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codepage/cp437.h"
 #include "command/listing_names.h"
@@ -56,13 +61,13 @@ const std::array<unsigned char, 128> kNumbered = [] {
   return t;
 }();
 
-// For ExactForm's pass: each byte's alias character, or what stops it.
-constexpr unsigned char kInvalid = 0, kDot = 1, kOther = 2;  // kOther: not ASCII
-const std::array<unsigned char, 256> kScan = [] {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = c >= 0x80 ? kOther : c == '.' ? kDot : kAscii[c];
-  return t;
-}();
+// What AliasChar made of each code point from U+0080 to kWideEnd met so
+// far (0: none yet): a byte of the code page's upper half when the alias
+// keeps the letter as it is, else what stands for it ("_", or a letter
+// without its accent). Filled as names need it, since most listings meet
+// only a few of them; threads that race to fill a slot store the same.
+constexpr unsigned kWideEnd = 0x2600;
+std::atomic<unsigned char> g_wide[kWideEnd - 0x80];
 
 // The next character of `name` at `pos` as an alias character.
 unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
@@ -73,7 +78,32 @@ unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
     exact = false;
     return '_';
   }
-  return AliasChar(NextCodePoint(name, pos), exact);
+  // Two or three bytes below U+2600, where nearly all of the code page's
+  // letters are, are decoded here and looked up; what else there is, an
+  // invalid sequence included, takes the long way.
+  const auto next = [&](size_t i) {
+    return pos + i < name.size() ? static_cast<unsigned char>(name[pos + i]) ^ 0x80u : 0x100u;
+  };
+  unsigned cp = 0;
+  size_t len = 0;
+  if (c >= 0xC2 && c <= 0xDF && next(1) < 0x40) {
+    cp = (c & 0x1Fu) << 6 | next(1);
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF && next(1) < 0x40 && next(2) < 0x40) {
+    cp = (c & 0x0Fu) << 12 | next(1) << 6 | next(2);
+    len = 3;
+  }
+  if (cp < 0x80 || cp >= kWideEnd || (len == 3 && cp < 0x800)) return AliasChar(NextCodePoint(name, pos), exact);
+  pos += len;
+  std::atomic<unsigned char>& slot = g_wide[cp - 0x80];
+  unsigned char a = slot.load(std::memory_order_relaxed);
+  if (!a) {
+    bool kept = true;  // as the slot tells from now on
+    a = AliasChar(static_cast<long>(cp), kept);
+    slot.store(a, std::memory_order_relaxed);
+  }
+  if (a < 0x80) exact = false;
+  return a;
 }
 
 }  // namespace
@@ -283,35 +313,83 @@ bool ShortNames::TakeInTables(const ShortName& alias) {
   return true;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+enum class Quick { kNo, kYes, kUnsure };
+
+// All sixteen bytes at `name` at once: a name of ASCII characters is
+// decided here, in a few steps and nearly without a branch; one with any
+// other byte is left to the full pass (kUnsure).
+Quick QuickExact(const char* name, ShortName& out) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+  const auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+  const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  // Only bytes below 0x80 get here, so the signed comparisons order them as
+  // the unsigned ones would.
+  const auto in = [&](char lo, char hi) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                         _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(hi + 1)), v));
+  };
+  const unsigned ends = mask(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  const unsigned before = ((ends & (0u - ends)) - 1) & 0xFFFF;  // the bytes before the end
+  if (mask(v) & before) return Quick::kUnsure;
+  if (!ends) return Quick::kNo;  // sixteen characters or more
+  const auto len = static_cast<unsigned>(__builtin_ctz(ends));
+  // What no alias holds: controls and blanks, '"', "*+,", "/", ":;<=>?",
+  // "[\]", "|" and DEL. A dot is counted apart.
+  const __m128i bad = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x21), v), is('"')),
+                   _mm_or_si128(in('*', ','), is('/'))),
+      _mm_or_si128(_mm_or_si128(in(':', '?'), in('[', ']')), _mm_or_si128(is('|'), is(0x7F))));
+  if (mask(bad) & before) return Quick::kNo;
+  const unsigned dots = mask(is('.')) & before;
+  size_t name_len = len, ext_len = 0, ext_at = 0;
+  if (dots) {
+    if (dots & (dots - 1)) return Quick::kNo;  // a second dot
+    name_len = static_cast<size_t>(__builtin_ctz(dots));
+    ext_at = name_len + 1;
+    ext_len = len - ext_at;
+    if (name_len == 0 || ext_len == 0 || ext_len > 3) return Quick::kNo;
+  }
+  if (name_len > 8) return Quick::kNo;
+  char up[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(up), _mm_sub_epi8(v, _mm_and_si128(in('a', 'z'), _mm_set1_epi8(0x20))));
+  out = ShortName{};
+  uint64_t word;
+  std::memcpy(&word, up, 8);
+  if (name_len < 8) word &= First(name_len);
+  std::memcpy(out.name, &word, 8);
+  uint32_t ext;
+  std::memcpy(&ext, up + ext_at, 4);  // ext_at is at most 9
+  ext &= static_cast<uint32_t>(First(ext_len));
+  std::memcpy(out.ext, &ext, 3);
+  out.name_len = static_cast<uint8_t>(name_len);
+  out.ext_len = static_cast<uint8_t>(ext_len);
+  return Quick::kYes;
+}
+#endif
+
+}  // namespace
+
 bool ShortNames::ExactForm(const char* name, ShortName& out) {
+#if defined(__SSE2__)
+  if (const Quick q = QuickExact(name, out); q != Quick::kUnsure) return q == Quick::kYes;
+#endif
+  return FullExact(name, out);
+}
+
+bool ShortNames::ExactForm(std::string_view name, ShortName& out) {
+  // Room of its own for a name with fewer than sixteen bytes to be read.
+  if (name.size() >= kReadable - 1) return ExactForm(name.data(), out);
+  char room[kReadable] = {};
+  std::memcpy(room, name.data(), name.size());
+  return ExactForm(room, out);
+}
+
+bool ShortNames::FullExact(const char* name, ShortName& out) {
   if (name[0] == 0 || name[0] == '.') return false;
-  // Most names are ASCII: one pass checks each byte and copies its alias
-  // character through a table, and stops at the name's end (a NUL, which
-  // the table refuses like any character no alias holds) or where a part
-  // is already too long; another byte sends the name to the full pass
-  // below.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-  char parts[16] = {};  // the name's characters, then the extension's from 8 on
-  size_t at = 0;
-  unsigned char cls = kDot;
-  for (; at < 9 && (cls = kScan[bytes[at]]) > kOther; ++at) parts[at] = static_cast<char>(cls);
-  if (at == 9) return false;  // nine characters before any dot
-  const size_t name_len = at;
-  size_t ext_len = 0;
-  if (cls == kDot) {
-    while (ext_len < 4 && (cls = kScan[bytes[++at]]) > kOther) parts[8 + ext_len++] = static_cast<char>(cls);
-    if (ext_len == 4 || (bytes[at] == 0 && ext_len == 0)) return false;  // too long, or a dot at the end
-  }
-  if (bytes[at] == 0) {
-    out = ShortName{};
-    std::memcpy(out.name, parts, 8);
-    std::memcpy(out.ext, parts + 8, 3);
-    out.name_len = static_cast<uint8_t>(name_len);
-    out.ext_len = static_cast<uint8_t>(ext_len);
-    return true;
-  }
-  if (cls != kOther) return false;  // a character no alias holds, or a second dot
-  const std::string_view long_name(name, at + std::strlen(name + at));
+  const std::string_view long_name(name);
   out = ShortName{};
   bool exact = true, in_ext = false;
   size_t pos = 0;

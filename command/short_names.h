@@ -1,6 +1,7 @@
 // 8.3 aliases of long names, unique within one directory, made only of
 // upper-case DOS characters (so no alias can carry a mark of the listing).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -29,12 +30,18 @@ class ShortNames {
   void BeginNumbered(size_t names);
   // Gives back the memory of a wide directory.
   void Release();
+  // Bytes that may be read at a name handed over as a pointer: its NUL and
+  // whatever follows it up to there. Most names are then checked in a few
+  // steps on all these bytes at once, before their length is known.
+  static constexpr size_t kReadable = 16;
   // The alias of a name that already is a valid 8.3 name (in any case),
   // when no earlier name of the directory took it.
-  // The names end in a NUL: most are done before their length is known.
   bool TryExact(const char* long_name, ShortName& out) { return ExactForm(long_name, out) && TakeExact(out); }
   // That alias without taking it: false when the name is no valid 8.3 name.
   static bool ExactForm(const char* long_name, ShortName& out);
+  // The same for a name with nothing to be read after its NUL.
+  bool TryExact(std::string_view long_name, ShortName& out) { return ExactForm(long_name, out) && TakeExact(out); }
+  static bool ExactForm(std::string_view long_name, ShortName& out);
   // "BASE~N.EXT": the first free number for that base and extension.
   ShortName Numbered(std::string_view long_name);
 
@@ -79,6 +86,8 @@ class ShortNames {
   struct Nothing {};
   // Eight bytes are read at `name` and four at `ext`, whatever their lengths.
   static Key KeyOf(const char* name, size_t name_len, const char* ext, size_t ext_len);
+  // Character by character, for names with bytes beyond ASCII.
+  static bool FullExact(const char* long_name, ShortName& out);
   // The last number of the run of taken numbers that holds n, or 0.
   uint32_t TakenUpTo(const Group& g, uint32_t n) const;
   void Take(Group& g, uint32_t n);

@@ -59,7 +59,7 @@ void WideListing::Prepare() {
   SortedNames::Reader reader(names_);
   size_t i = 0;
   for (const char* name; (name = reader.Next()); ++i)
-    if (short_names_.TryExact(name, alias)) exact_[i / 64] |= uint64_t{1} << (i % 64);
+    if (short_names_.TryExact(std::string_view(name), alias)) exact_[i / 64] |= uint64_t{1} << (i % 64);
   short_names_.BeginNumbered(count);
 }
 
@@ -219,7 +219,7 @@ bool WideListing::Stream(DirNode& node, LinkSet& counted, NodePool& pool, const 
         continue;
       }
       ShortName alias;
-      if (!(exact_[i / 64] >> (i % 64) & 1) || !ShortNames::ExactForm(name, alias))
+      if (!(exact_[i / 64] >> (i % 64) & 1) || !ShortNames::ExactForm(std::string_view(name), alias))
         alias = short_names_.Numbered(name);
       if (config_.format == Format::kFull) {
         AppendFullLine(out, alias, lower, dir, dir ? 0 : st->size, st->mtime);

@@ -65,6 +65,16 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
         "`^@.()", "ab|c", "ab\x7f", "1234.5678"},
        {"12345678.123", "123456~1", "ABC~1.DEF", "A-Z_{}~!.#$%", "XY~1", "TAB_~1", "AB~1.C", "AB~1", "1234567.8",
         "`^@.()", "AB_C~1", "AB_~1", "1234~1.567"}},
+      // A letter of the code page is one character, however many bytes it
+      // takes: eight of them are a whole name.
+      {{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "x.\xc3\xa9\xc3\xa9\xc3\xa9",
+        "abcdefghijklmno\xc3\xa9"},
+       {"\x90\x90\x90\x90\x90\x90\x90\x90", "X.\x90\x90\x90", "ABCDEF~1"}},
+      // Letters of two and three bytes, letters the code page lacks or holds
+      // but an alias does not, and sequences cut short or too long.
+      {{"\xc3\xa9t\xc3\xa9", "caf\xc3", "a\xe0\x80\xaf" "b", "\xe2\x94\x80x", "\xce\xb1.\xce\xb2",
+        "\xe2\x82\xa7", "\xf0\x9f\x98\x80.a"},
+       {"\x90T\x90", "CAF_~1", "A___B~1", "_X~1", "_~1._", "_~1", "_~1.A"}},
       // What follows a base's sixth character counts for nothing, whatever it is.
       {{"abcdefgh\xc3\xa9ij.t\xc3\xa9xt", "ab cdefghijk", "abcdefg\xff\xfe.c.\xc3\xa9", "abcdef.g.h"},
        {"ABCDEF~1.T\x90X", "ABCDEF~1", "ABCDEF~1.\x90", "ABCDEF~1.H"}},
@@ -75,18 +85,63 @@ TEST(CommandShortNames, AliasesFollowTheLongNames) {
        true},
   };
   for (const Case& c : cases) {
-    ShortNames maker;
-    maker.Begin(c.names.size(), c.folded);
-    std::vector<ShortName> got(c.names.size());
-    std::vector<bool> exact(c.names.size());
-    for (size_t i = 0; i < c.names.size(); ++i) exact[i] = maker.TryExact(c.names[i].c_str(), got[i]);
-    maker.BeginNumbered(c.names.size());
-    for (size_t i = 0; i < c.names.size(); ++i)
-      if (!exact[i]) got[i] = maker.Numbered(c.names[i]);
-    for (size_t i = 0; i < c.names.size(); ++i) {
-      std::string alias(got[i].Name());
-      if (got[i].ext_len) alias += "." + std::string(got[i].Ext());
-      EXPECT_EQ(alias, c.aliases[i]) << c.names[i];
+    // Both ways in: back to back in one buffer with room after the last
+    // name, as a directory's names are held, and each name on its own.
+    std::string packed;
+    std::vector<size_t> at;
+    for (const std::string& name : c.names) {
+      at.push_back(packed.size());
+      packed.append(name).push_back('\0');
+    }
+    packed.append(ShortNames::kReadable, '\0');
+    for (const bool alone : {false, true}) {
+      ShortNames maker;
+      maker.Begin(c.names.size(), c.folded);
+      std::vector<ShortName> got(c.names.size());
+      std::vector<bool> exact(c.names.size());
+      for (size_t i = 0; i < c.names.size(); ++i)
+        exact[i] = alone ? maker.TryExact(c.names[i], got[i]) : maker.TryExact(packed.data() + at[i], got[i]);
+      maker.BeginNumbered(c.names.size());
+      for (size_t i = 0; i < c.names.size(); ++i)
+        if (!exact[i]) got[i] = maker.Numbered(c.names[i]);
+      for (size_t i = 0; i < c.names.size(); ++i) {
+        std::string alias(got[i].Name());
+        if (got[i].ext_len) alias += "." + std::string(got[i].Ext());
+        EXPECT_EQ(alias, c.aliases[i]) << c.names[i] << (alone ? " alone" : " packed");
+      }
+    }
+  }
+}
+
+TEST(CommandShortNames, EveryAsciiCharacterIsKeptOrRefusedInEveryPlace) {
+  // An alias holds letters (upper-cased), digits and these; a dot only once,
+  // between its parts.
+  const std::string kept = "!#$%&'()-@^_`{}~";
+  for (int c = 1; c < 0x80; ++c) {
+    if (c == '.') continue;
+    const char ch = static_cast<char>(c);
+    const bool allowed = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         kept.find(ch) != std::string::npos;
+    const char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : ch;
+    struct Place {
+      std::string name, alias;
+    };
+    const Place places[] = {
+        {std::string(1, ch), std::string(1, up)},
+        {"1234567" + std::string(1, ch) + ".ab", "1234567" + std::string(1, up) + ".AB"},
+        {"a." + std::string(1, ch), "A." + std::string(1, up)},
+        {"abcdefgh.a" + std::string(1, ch) + "b", "ABCDEFGH.A" + std::string(1, up) + "B"},
+    };
+    for (const Place& p : places) {
+      ShortName alias;
+      ASSERT_EQ(ShortNames::ExactForm(p.name, alias), allowed) << c << " in " << p.name;
+      if (!allowed) continue;
+      std::string got(alias.Name());
+      if (alias.ext_len) got += "." + std::string(alias.Ext());
+      EXPECT_EQ(got, p.alias) << c;
+      const char zeros[8] = {};
+      EXPECT_EQ(std::memcmp(alias.name + alias.name_len, zeros, 8 - alias.name_len), 0) << c;
+      EXPECT_EQ(std::memcmp(alias.ext + alias.ext_len, zeros, 3 - alias.ext_len), 0) << c;
     }
   }
 }
