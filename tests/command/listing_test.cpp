@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -91,6 +92,26 @@ TEST(CommandListing, ParallelAndSingleThreadedWalksAgree) {
   // Only the free space may differ between two runs.
   auto body = [](const std::string& s) { return s.substr(0, s.rfind("\r\n", s.size() - 3)); };
   EXPECT_EQ(body(one.out), body(many.out));
+}
+
+// Blocks of a line each, by the thousand: every line once and in order,
+// with one thread or many.
+TEST(CommandListing, ManyTinyBlocksAreWrittenWholeAndInOrder) {
+  TempDir t;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 1500; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "d%04d", i);
+    MakeDir(t / name);
+    MakeFile(t / name + "/f", 1);
+    expected.push_back(std::string("X:\\") + name);
+  }
+  for (int i = 0; i < 1500; ++i) expected.push_back(expected[static_cast<size_t>(i)] + "\\f");
+  for (const char* threads : {"1", "8"}) {
+    Outcome run = RunLine("DIR X:\\ /S /B", t.path(), WithEnv("GLIMMON_COMMAND_THREADS", threads));
+    ASSERT_EQ(run.status, 0) << threads << ": " << run.err;
+    EXPECT_EQ(Lines(run.out), expected) << threads;
+  }
 }
 
 // A file with several names counts its bytes once, at its first name in

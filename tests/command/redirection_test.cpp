@@ -105,18 +105,44 @@ TEST(Redirection, AFullDeviceExits4AndAFailedWriteExits5) {
   }
 }
 
-// A listing redirected into a file system that fills up. The tiny file
-// system is mounted in a mount namespace of this test process alone.
-TEST(Redirection, AListingIntoAFullFileSystemExits4) {
+// A listing redirected into a file system that fills up: whether its
+// blocks are one directory's or many, what fit is the listing's start,
+// with no gap and nothing twice. The tiny file system is mounted in a
+// mount namespace of this test process alone.
+TEST(Redirection, AListingIntoAFullFileSystemExits4AndKeepsItsStart) {
   if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
-  TempDir drive, tiny;
-  ASSERT_EQ(mount("tmpfs", tiny.path().c_str(), "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
-  for (int i = 0; i < 1000; ++i) MakeFile(drive / ("file" + std::to_string(i) + ".txt"), 1);
-  Outcome run = RunLine("DIR X:\\ /S > " + (tiny / "GLIMMON.TMP"), drive.path());
-  EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(run.err, "Write failure: No space left on device\n");
-  umount2(tiny.path().c_str(), MNT_DETACH);
+  struct Case {
+    const char* name;
+    void (*fill)(const TempDir& drive);
+  } cases[] = {
+      {"one directory of 1000 files",
+       [](const TempDir& drive) {
+         for (int i = 0; i < 1000; ++i) MakeFile(drive / ("file" + std::to_string(i) + ".txt"), 1);
+       }},
+      {"400 small directories",
+       [](const TempDir& drive) {
+         for (int i = 0; i < 400; ++i) {
+           MakeDir(drive / ("d" + std::to_string(i)));
+           MakeFile(drive / ("d" + std::to_string(i) + "/f.txt"), static_cast<uint64_t>(i));
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir drive, tiny;
+    ASSERT_EQ(mount("tmpfs", tiny.path().c_str(), "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
+    c.fill(drive);
+    Outcome whole = RunLine("DIR X:\\ /S", drive.path());
+    ASSERT_EQ(whole.status, 0) << c.name;
+    Outcome run = RunLine("DIR X:\\ /S > " + (tiny / "GLIMMON.TMP"), drive.path());
+    EXPECT_EQ(run.status, 4) << c.name;
+    EXPECT_EQ(run.err, "Write failure: No space left on device\n") << c.name;
+    const std::string kept = ReadFile(tiny / "GLIMMON.TMP");
+    EXPECT_GT(kept.size(), 8000u) << c.name;
+    EXPECT_LT(kept.size(), whole.out.size()) << c.name;
+    EXPECT_EQ(kept, whole.out.substr(0, kept.size())) << c.name;
+    umount2(tiny.path().c_str(), MNT_DETACH);
+  }
 }
 
 }  // namespace
