@@ -8,105 +8,11 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "codepage/cp437.h"
-#include "command/listing_names.h"
+#include "command/alias_chars.h"
 
 namespace glimmon::command {
-namespace {
 
-// Characters an alias may hold after upper-casing.
-bool Allowed(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  if (std::strchr("!#$%&'()-@^_`{}~", c) && c != 0) return true;
-  switch (c) {
-    case 0x80: case 0x8E: case 0x8F: case 0x90: case 0x92: case 0x99: case 0x9A: case 0xA5:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// One character of a long name as an alias character. `exact` turns false
-// when the alias loses something beyond the case of a letter.
-unsigned char AliasChar(long cp, bool& exact) {
-  unsigned char b = cp < 0 ? 0 : Cp437Byte(cp);
-  unsigned char up = Cp437Upper(b);
-  if (b == 0 || !Allowed(up)) {
-    exact = false;
-    return '_';
-  }
-  if (b >= 0x80 && up < 0x80) exact = false;  // an accent was dropped
-  return up;
-}
-
-// The alias character of each ASCII byte, 0 where it has none.
-const std::array<unsigned char, 128> kAscii = [] {
-  std::array<unsigned char, 128> t{};
-  for (int c = 0x20; c < 0x7F; ++c) {
-    unsigned char up = Cp437Upper(static_cast<unsigned char>(c));
-    if (Allowed(up)) t[c] = up;
-  }
-  return t;
-}();
-
-// For a numbered alias: each ASCII byte's alias character, "_" where it
-// has none, and 0 for the dots and blanks it leaves out.
-const std::array<unsigned char, 128> kNumbered = [] {
-  std::array<unsigned char, 128> t{};
-  for (int c = 0; c < 128; ++c) t[c] = c == '.' || c == ' ' ? 0 : kAscii[c] ? kAscii[c] : '_';
-  return t;
-}();
-
-// What AliasChar made of each code point from U+0080 to kWideEnd met so
-// far (0: none yet): a byte of the code page's upper half when the alias
-// keeps the letter as it is, else what stands for it ("_", or a letter
-// without its accent). Filled as names need it, since most listings meet
-// only a few of them; threads that race to fill a slot store the same.
-constexpr unsigned kWideEnd = 0x2600;
-std::atomic<unsigned char> g_wide[kWideEnd - 0x80];
-
-// The next character of `name` at `pos` as an alias character.
-unsigned char NextAliasChar(std::string_view name, size_t& pos, bool& exact) {
-  unsigned char c = static_cast<unsigned char>(name[pos]);
-  if (c < 0x80) {
-    ++pos;
-    if (kAscii[c]) return kAscii[c];
-    exact = false;
-    return '_';
-  }
-  // Two or three bytes below U+2600, where nearly all of the code page's
-  // letters are, are decoded here and looked up; what else there is, an
-  // invalid sequence included, takes the long way.
-  const auto next = [&](size_t i) {
-    return pos + i < name.size() ? static_cast<unsigned char>(name[pos + i]) ^ 0x80u : 0x100u;
-  };
-  unsigned cp = 0;
-  size_t len = 0;
-  if (c >= 0xC2 && c <= 0xDF && next(1) < 0x40) {
-    cp = (c & 0x1Fu) << 6 | next(1);
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF && next(1) < 0x40 && next(2) < 0x40) {
-    cp = (c & 0x0Fu) << 12 | next(1) << 6 | next(2);
-    len = 3;
-  }
-  if (cp < 0x80 || cp >= kWideEnd || (len == 3 && cp < 0x800)) return AliasChar(NextCodePoint(name, pos), exact);
-  pos += len;
-  std::atomic<unsigned char>& slot = g_wide[cp - 0x80];
-  unsigned char a = slot.load(std::memory_order_relaxed);
-  if (!a) {
-    bool kept = true;  // as the slot tells from now on
-    a = AliasChar(static_cast<long>(cp), kept);
-    slot.store(a, std::memory_order_relaxed);
-  }
-  if (a < 0x80) exact = false;
-  return a;
-}
-
-}  // namespace
+using namespace alias_chars;
 
 template <typename Value>
 void ShortNames::Table<Value>::Begin(size_t n) {
@@ -188,14 +94,6 @@ void ShortNames::Release() {
   std::vector<std::map<uint32_t, uint32_t>>().swap(runs_);
 }
 
-namespace {
-
-// The first n bytes (n < 8) of a word as memcpy loads it.
-constexpr uint64_t First(size_t n) {
-  return std::endian::native == std::endian::little ? (uint64_t{1} << (8 * n)) - 1 : ~(~uint64_t{0} >> (8 * n));
-}
-
-}  // namespace
 
 ShortNames::Key ShortNames::KeyOf(const char* name, size_t name_len, const char* ext, size_t ext_len) {
   // Whole words with what lies past the lengths cleared: a copy of a few
@@ -311,111 +209,6 @@ bool ShortNames::TakeInTables(const ShortName& alias) {
   if (TakenUpTo(g, n)) return false;
   Take(g, n);
   return true;
-}
-
-namespace {
-
-#if defined(__SSE2__)
-enum class Quick { kNo, kYes, kUnsure };
-
-// All sixteen bytes at `name` at once: a name of ASCII characters is
-// decided here, in a few steps and nearly without a branch; one with any
-// other byte is left to the full pass (kUnsure).
-Quick QuickExact(const char* name, ShortName& out) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
-  const auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-  const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  // Only bytes below 0x80 get here, so the signed comparisons order them as
-  // the unsigned ones would.
-  const auto in = [&](char lo, char hi) {
-    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                         _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(hi + 1)), v));
-  };
-  const unsigned ends = mask(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-  const unsigned before = ((ends & (0u - ends)) - 1) & 0xFFFF;  // the bytes before the end
-  if (mask(v) & before) return Quick::kUnsure;
-  if (!ends) return Quick::kNo;  // sixteen characters or more
-  const auto len = static_cast<unsigned>(__builtin_ctz(ends));
-  // What no alias holds: controls and blanks, '"', "*+,", "/", ":;<=>?",
-  // "[\]", "|" and DEL. A dot is counted apart.
-  const __m128i bad = _mm_or_si128(
-      _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x21), v), is('"')),
-                   _mm_or_si128(in('*', ','), is('/'))),
-      _mm_or_si128(_mm_or_si128(in(':', '?'), in('[', ']')), _mm_or_si128(is('|'), is(0x7F))));
-  if (mask(bad) & before) return Quick::kNo;
-  const unsigned dots = mask(is('.')) & before;
-  size_t name_len = len, ext_len = 0, ext_at = 0;
-  if (dots) {
-    if (dots & (dots - 1)) return Quick::kNo;  // a second dot
-    name_len = static_cast<size_t>(__builtin_ctz(dots));
-    ext_at = name_len + 1;
-    ext_len = len - ext_at;
-    if (name_len == 0 || ext_len == 0 || ext_len > 3) return Quick::kNo;
-  }
-  if (name_len > 8) return Quick::kNo;
-  char up[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(up), _mm_sub_epi8(v, _mm_and_si128(in('a', 'z'), _mm_set1_epi8(0x20))));
-  out = ShortName{};
-  uint64_t word;
-  std::memcpy(&word, up, 8);
-  if (name_len < 8) word &= First(name_len);
-  std::memcpy(out.name, &word, 8);
-  uint32_t ext;
-  std::memcpy(&ext, up + ext_at, 4);  // ext_at is at most 9
-  ext &= static_cast<uint32_t>(First(ext_len));
-  std::memcpy(out.ext, &ext, 3);
-  out.name_len = static_cast<uint8_t>(name_len);
-  out.ext_len = static_cast<uint8_t>(ext_len);
-  return Quick::kYes;
-}
-#endif
-
-}  // namespace
-
-bool ShortNames::ExactForm(const char* name, ShortName& out) {
-#if defined(__SSE2__)
-  if (const Quick q = QuickExact(name, out); q != Quick::kUnsure) return q == Quick::kYes;
-#endif
-  return FullExact(name, out);
-}
-
-bool ShortNames::ExactForm(std::string_view name, ShortName& out) {
-  // Room of its own for a name with fewer than sixteen bytes to be read.
-  if (name.size() >= kReadable - 1) return ExactForm(name.data(), out);
-  char room[kReadable] = {};
-  std::memcpy(room, name.data(), name.size());
-  return ExactForm(room, out);
-}
-
-bool ShortNames::FullExact(const char* name, ShortName& out) {
-  if (name[0] == 0 || name[0] == '.') return false;
-  const std::string_view long_name(name);
-  out = ShortName{};
-  bool exact = true, in_ext = false;
-  size_t pos = 0;
-  while (pos < long_name.size() && exact) {
-    if (long_name[pos] == '.') {
-      if (in_ext || out.name_len == 0) return false;
-      in_ext = true;
-      ++pos;
-      continue;
-    }
-    unsigned char c;
-    if (const auto b = static_cast<unsigned char>(long_name[pos]); b < 0x80) {
-      if (!(c = kAscii[b])) return false;
-      ++pos;
-    } else {
-      c = NextAliasChar(long_name, pos, exact);
-    }
-    if (in_ext) {
-      if (out.ext_len == 3) return false;
-      out.ext[out.ext_len++] = static_cast<char>(c);
-    } else {
-      if (out.name_len == 8) return false;
-      out.name[out.name_len++] = static_cast<char>(c);
-    }
-  }
-  return exact && !(in_ext && out.ext_len == 0);
 }
 
 ShortName ShortNames::Numbered(std::string_view long_name) {
