@@ -82,10 +82,6 @@ dirlisting::EntryStamp StampOf(const LocalTime& t) {
   return v;
 }
 
-}  // namespace
-
-namespace {
-
 // Counted from a day long before 1970, so that the divisions are of
 // numbers without a sign.
 constexpr int64_t kFrom = -kDayBias * kDay, kTo = static_cast<int64_t>(kCachedDays) * kDay + kFrom;
