@@ -152,24 +152,18 @@ void TextReader::ReadLine(std::string& line) {
   bool read = Step([&] {
     if (fd_ < 0 || failed_) Raise(kInputPastEnd, "read past end of " + name_);
     for (;;) {
-      const char* start = buffer_.data() + begin_;
-      const void* lf = std::memchr(start, '\n', end_ - begin_);
-      if (lf) {
-        size_t len = static_cast<const char*>(lf) - start;
-        size_t next = begin_ + len + 1;
-        if (len > 0 && start[len - 1] == '\r') --len;
-        line.assign(start, len);
-        begin_ = next;
+      std::string_view rest(buffer_.data() + begin_, end_ - begin_);
+      if (std::memchr(rest.data(), '\n', rest.size())) {
+        line.assign(NextLine(rest));
+        begin_ = end_ - rest.size();
         return;
       }
-      size_t had = end_ - begin_;
+      size_t had = rest.size();
       if (!Fill()) {
         if (had == 0 && end_ == begin_) Raise(kInputPastEnd, "read past end of " + name_);
         // The last line, without a line end.
-        size_t len = end_ - begin_;
-        const char* s = buffer_.data() + begin_;
-        if (len > 0 && s[len - 1] == '\r') --len;
-        line.assign(s, len);
+        std::string_view last(buffer_.data() + begin_, end_ - begin_);
+        line.assign(NextLine(last));
         begin_ = end_;
         return;
       }

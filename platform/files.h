@@ -10,6 +10,7 @@
 // any of them fail.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,18 @@ struct FileIdentity {
   uint64_t device = 0, inode = 0;
   bool Known() const { return inode != 0; }
 };
+
+// The first line of `block`, without its line end, taken off it: LF ends a
+// line, a CR before it is dropped, and a last line may have no line end.
+// TextReader splits a file so, and a growing file's blocks are split alike.
+inline std::string_view NextLine(std::string_view& block) {
+  const void* lf = std::memchr(block.data(), '\n', block.size());
+  const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - block.data()) : block.size();
+  std::string_view line = block.substr(0, length);
+  block.remove_prefix(lf ? length + 1 : length);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
 class TextReader {
  public:

@@ -3,13 +3,13 @@
 // when it is a regular file of this user (never through a link, never a
 // FIFO or a device); until then it reads as nothing yet.
 #pragma once
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "fd/fd.h"
+#include "platform/files.h"
 
 namespace glimmon {
 
@@ -52,17 +52,5 @@ class GrowingFile {
   size_t size_ = 0, begin_ = 0, end_ = 0;
   bool refused_ = false;
 };
-
-// The first line of a block from GrowingFile, without its line end, taken
-// off the block: split as TextReader splits a file (LF ends a line, a CR
-// before it is dropped; a last line may have no line end).
-inline std::string_view NextLine(std::string_view& block) {
-  const void* lf = std::memchr(block.data(), '\n', block.size());
-  const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - block.data()) : block.size();
-  std::string_view line = block.substr(0, length);
-  block.remove_prefix(lf ? length + 1 : length);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
 
 }  // namespace glimmon

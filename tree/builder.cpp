@@ -5,7 +5,7 @@
 #include "dirlisting/layout.h"
 #include "dirlisting/reader.h"
 #include "model/branch_table.h"
-#include "platform/follow.h"
+#include "platform/files.h"
 
 namespace glimmon {
 
