@@ -90,14 +90,15 @@ std::string TextTable::Get(double row, double column) const { return std::string
 
 std::string_view TextTable::View(double row, double column) const {
   Span* cell;
-  if (!Index(row, column, cell) || cell->length == 0) return {};
-  return {Place(*cell), cell->length & ~kLong};
+  if (!Index(row, column, cell)) return {};
+  const std::span<char> text = TextIn(*cell);
+  return {text.data(), text.size()};
 }
 
 std::span<char> TextTable::Chars(double row, double column) {
   Span* cell;
-  if (!Index(row, column, cell) || cell->length == 0) return {};
-  return {Place(*cell), cell->length & ~kLong};
+  if (!Index(row, column, cell)) return {};
+  return TextIn(*cell);
 }
 
 void TextTable::Set(double row, double column, std::string_view text) {

@@ -35,7 +35,8 @@ class TextTable {
   std::string_view ViewAt(int64_t row, int column) const {
     const Span* cell = CellAt(row, column);
     if (!cell) return View(static_cast<double>(row), column);
-    return cell->length ? std::string_view(Place(*cell), cell->length & ~kLong) : std::string_view();
+    const std::span<char> text = TextIn(*cell);
+    return {text.data(), text.size()};
   }
   void SetAt(int64_t row, int column, std::string_view text) {
     Span* cell = CellAt(row, column);
@@ -45,7 +46,7 @@ class TextTable {
   std::span<char> CharsAt(int64_t row, int column) {
     const Span* cell = CellAt(row, column);
     if (!cell) return Chars(static_cast<double>(row), column);
-    return cell->length ? std::span<char>(Place(*cell), cell->length & ~kLong) : std::span<char>();
+    return TextIn(*cell);
   }
   int LastRow() const { return rows_ - 1; }
   int LastColumn() const { return columns_ - 1; }
@@ -75,6 +76,10 @@ class TextTable {
   char* Place(const Span& span) const {
     if (span.length & kLong) return const_cast<char*>(long_[span.offset].data());
     return blocks_[span.offset / kBlock].get() + span.offset % kBlock;
+  }
+  // A cell's characters; none for an empty cell.
+  std::span<char> TextIn(const Span& cell) const {
+    return cell.length ? std::span<char>(Place(cell), cell.length & ~kLong) : std::span<char>();
   }
   // A cell's new text: in place when the length stays, else in the arena.
   void Store(Span& cell, std::string_view text) {
