@@ -47,7 +47,7 @@ bool TextTable::Resized(long last_row) {
     return false;
   }
   for (size_t r = rows; r < had_rows && r / kChunkRows < chunks; ++r)
-    std::fill_n(&chunks_[r / kChunkRows][(r % kChunkRows) * columns], columns, Span{});
+    std::fill_n(&CellOf(r, 0), columns, Span{});
   chunks_.resize(chunks);
   rows_ = static_cast<int>(rows);
   return true;
@@ -69,7 +69,7 @@ inline bool TextTable::Index(double row, double column, Span*& cell) const {
   if (row >= 0 && row < rows_ && column >= 0 && column < columns_) {
     const size_t at = static_cast<size_t>(row), c = static_cast<size_t>(column);
     if (static_cast<double>(at) == row && static_cast<double>(c) == column) {
-      cell = &chunks_[at / kChunkRows][(at % kChunkRows) * static_cast<size_t>(columns_) + c];
+      cell = &CellOf(at, c);
       return true;
     }
   }
@@ -81,8 +81,7 @@ bool TextTable::RoundedIndex(double row, double column, Span*& cell) const {
     long r = std::lround(row), c = std::lround(column);
     if (r < 0 || c < 0 || r >= rows_ || c >= columns_)
       Raise(kSubscriptOutOfRange, "table element " + std::to_string(r) + "," + std::to_string(c));
-    size_t at = static_cast<size_t>(r);
-    cell = &chunks_[at / kChunkRows][(at % kChunkRows) * static_cast<size_t>(columns_) + static_cast<size_t>(c)];
+    cell = &CellOf(static_cast<size_t>(r), static_cast<size_t>(c));
   });
 }
 

@@ -67,10 +67,13 @@ class TextTable {
 
   bool Index(double row, double column, Span*& cell) const;
   bool RoundedIndex(double row, double column, Span*& cell) const;
+  // The cell at an index within the bounds.
+  Span& CellOf(size_t row, size_t column) const {
+    return chunks_[row / kChunkRows][(row % kChunkRows) * static_cast<size_t>(columns_) + column];
+  }
   Span* CellAt(int64_t row, int column) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return nullptr;
-    const size_t at = static_cast<size_t>(row);
-    return &chunks_[at / kChunkRows][(at % kChunkRows) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+    return &CellOf(static_cast<size_t>(row), static_cast<size_t>(column));
   }
   bool Resized(long last_row);
   char* Place(const Span& span) const {
